@@ -25,6 +25,8 @@
 #include "policy/content_policy.h"
 #include "process/process_service.h"
 #include "store/store_directory.h"
+#include "store/store_files_service.h"
+#include "vault/token_vault.h"
 #include "window/desk_page.h"
 #include "window/interface_scheme.h"
 #include "window/main_window.h"
@@ -97,7 +99,12 @@ int main(int argc, char** argv) {
   menus.attach(registry);
   app::attachAppService(registry);
 
-  // 3. Host commands: the token vault and the desk store files register here.
+  // 3. Host commands: the session token vault and the desk store files.
+  vault::TokenVault tokenVault({QString::fromUtf8(config::kApplicationId), serviceOrigin,
+                                config::kDevelopmentBuild});
+  tokenVault.attach(registry);
+  store::StoreFilesService storeFiles(store::storeDirectory);
+  storeFiles.attach(registry);
 
   // 4. Configuration and the embedded interface files.
   const policy::PolicyBuild build{serviceOrigin, config::kLoadsDevelopmentServer};

@@ -22,6 +22,7 @@ QString storeDirectory() {
 #else
   const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 #endif
+  if (root.isEmpty()) return {};
   return QDir(root).filePath(QString::fromUtf8(config::kApplicationId));
 }
 

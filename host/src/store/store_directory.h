@@ -6,7 +6,8 @@ namespace kovani::store {
 
 // The per-user folder of the desk's files, named by the application identifier: the roaming
 // application data folder on Windows, the XDG data home on Linux, Application Support on
-// macOS. Not created here; writers create it with its parents when they first write.
+// macOS. Empty when the system does not say where that is. Not created here; writers create
+// it with its parents when they first write.
 QString storeDirectory();
 
 // True for a plain file name the page may use inside the store directory: 1 to 128
