@@ -1,22 +1,96 @@
-// kovani-server: the Kovani service. Accounts, drafts and tools arrive in later work;
-// for now it parses its options and answers --help.
+// kovani-server: the Kovani service the desk talks to.
+#include <httplib.h>
+
+#include <filesystem>
 #include <iostream>
 
+#include "auth/auth_routes.h"
+#include "auth/crypto.h"
+#include "desk/accounts.h"
+#include "desk/desk_routes.h"
+#include "http/router.h"
 #include "server_options.h"
+#include "service_context.h"
 
-int main(int argc, char** argv) {
-  using namespace kovani::server;
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  ParsedOptions parsed = parseServerOptions(arguments);
-  if (!parsed.options) {
-    std::cerr << "kovani-server: cannot use argument '" << parsed.offendingArgument << "'\n"
-              << serverUsage();
+namespace {
+
+using namespace kovani::server;
+
+constexpr size_t kMaxBodyBytes = 2 * 1024 * 1024;
+
+std::string outboxBeside(const std::string& databasePath) {
+  const std::filesystem::path folder = std::filesystem::path(databasePath).parent_path();
+  return (folder.empty() ? std::filesystem::path("outbox.log") : folder / "outbox.log").string();
+}
+
+void makeDataFolder(const std::string& databasePath) {
+  const std::filesystem::path folder = std::filesystem::path(databasePath).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder);
+}
+
+int serve(const ServeCommand& command) {
+  makeDataFolder(command.databasePath);
+  ServiceContext context(command.databasePath, command.origin, outboxBeside(command.databasePath));
+  context.db();  // opens and migrates the database before the first request
+
+  httplib::Server server;
+  server.set_payload_max_length(kMaxBodyBytes);
+  server.set_read_timeout(30, 0);
+  Router router(server);
+  addAuthRoutes(router, context);
+  addDeskRoutes(router, context);
+
+  if (!server.bind_to_port(command.bindAddress, command.port)) {
+    std::cerr << "kovani-server: cannot listen on " << command.bindAddress << ":" << command.port << "\n";
+    return 1;
+  }
+  std::cout << "listening on " << command.bindAddress << ":" << command.port << std::endl;
+  return server.listen_after_bind() ? 0 : 1;
+}
+
+int addUser(const UserAddCommand& command) {
+  if (!isPlan(command.plan)) {
+    std::cerr << "kovani-server: unknown plan '" << command.plan << "'\n";
     return 2;
   }
-  if (parsed.options->showHelp) {
+  std::string password;
+  std::getline(std::cin, password);
+  if (password.empty()) {
+    std::cerr << "kovani-server: give the password on standard input\n";
+    return 2;
+  }
+  makeDataFolder(command.databasePath);
+  Database db(command.databasePath);
+  const auto id = createAccount(db, command.email, password, command.plan);
+  if (!id) {
+    std::cerr << "kovani-server: an account with that email exists\n";
+    return 1;
+  }
+  std::cout << *id << std::endl;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const ParsedCommand parsed = parseServerCommand(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.command) {
+    std::cerr << "kovani-server: cannot use argument '" << parsed.offendingArgument << "'\n" << serverUsage();
+    return 2;
+  }
+  if (std::holds_alternative<HelpCommand>(*parsed.command)) {
     std::cout << serverUsage();
     return 0;
   }
-  std::cerr << "kovani-server: the service routes are not built yet\n";
-  return 1;
+  if (!initialiseCrypto()) {
+    std::cerr << "kovani-server: libsodium cannot start\n";
+    return 1;
+  }
+  try {
+    if (const auto* command = std::get_if<ServeCommand>(&*parsed.command)) return serve(*command);
+    return addUser(std::get<UserAddCommand>(*parsed.command));
+  } catch (const DatabaseError& error) {
+    std::cerr << "kovani-server: database failure: " << error.what << "\n";
+    return 1;
+  }
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "store/database.h"
+
+namespace kovani::server {
+
+// Plans and what they carry. Unknown plan names are refused when an account is made.
+bool isPlan(const std::string& plan);
+
+// Creates an account; answers its id, or nullopt when the email is taken. The password is
+// stored only as its Argon2id hash.
+std::optional<int64_t> createAccount(Database& db, const std::string& email, const std::string& password,
+                                     const std::string& plan);
+
+// The account record the desk reads (plan, credits, caps, capabilities, preferences).
+nlohmann::json accountRecord(Database& db, int64_t userId);
+
+// The preferences record of an account.
+nlohmann::json preferencesRecord(Database& db, int64_t userId);
+
+// The limits of an account's plan; nullopt means no limit.
+struct PlanCaps {
+  std::optional<int64_t> looseDrafts;
+  std::optional<int64_t> projects;
+  std::optional<int64_t> manualVersions;
+};
+PlanCaps planCaps(Database& db, int64_t userId);
+
+}  // namespace kovani::server

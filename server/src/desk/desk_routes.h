@@ -1,0 +1,12 @@
+#pragma once
+
+#include "http/router.h"
+#include "service_context.h"
+
+namespace kovani::server {
+
+// Desk API: the account, preferences, drafts with revisions and conflicts, and versions.
+// Every route needs a bearer token and sees only its own account's data.
+void addDeskRoutes(Router& router, ServiceContext& context);
+
+}  // namespace kovani::server

@@ -1,0 +1,240 @@
+#include "store/database.h"
+
+#include <sqlite3.h>
+
+namespace kovani::server {
+
+namespace {
+
+// Each entry brings the schema from the version before it to its own; the database's
+// user_version tells how many have run.
+const char* const kMigrations[] = {
+    R"sql(
+    CREATE TABLE users (
+      id INTEGER PRIMARY KEY,
+      email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+      password_hash TEXT NOT NULL,
+      plan TEXT NOT NULL,
+      credits INTEGER NOT NULL DEFAULT 0,
+      paper TEXT NOT NULL DEFAULT 'light',
+      paper_updated_at TEXT,
+      ask_before_run INTEGER,
+      created_at TEXT NOT NULL
+    );
+    CREATE TABLE sessions (
+      token_hash TEXT PRIMARY KEY,
+      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      created_at TEXT NOT NULL,
+      ended_at TEXT
+    );
+    CREATE TABLE native_flows (
+      id TEXT PRIMARY KEY,
+      method TEXT NOT NULL,
+      email TEXT,
+      callback TEXT NOT NULL,
+      challenge TEXT NOT NULL,
+      link_key_hash TEXT,
+      user_id INTEGER REFERENCES users(id) ON DELETE CASCADE,
+      code_hash TEXT UNIQUE,
+      code_expires_at INTEGER,
+      used INTEGER NOT NULL DEFAULT 0,
+      expires_at INTEGER NOT NULL
+    );
+    CREATE TABLE drafts (
+      id INTEGER PRIMARY KEY,
+      owner_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      client_id TEXT NOT NULL,
+      kind TEXT NOT NULL,
+      title TEXT NOT NULL,
+      rev INTEGER NOT NULL,
+      created_rev INTEGER NOT NULL,
+      content_json TEXT,
+      body TEXT NOT NULL,
+      project_id INTEGER,
+      form_slug TEXT,
+      archived_at TEXT,
+      deleted_at TEXT,
+      created_at TEXT NOT NULL,
+      updated_at TEXT NOT NULL,
+      UNIQUE (owner_id, client_id)
+    );
+    CREATE TABLE draft_ops (
+      draft_id INTEGER NOT NULL REFERENCES drafts(id) ON DELETE CASCADE,
+      op_id TEXT NOT NULL,
+      status INTEGER NOT NULL,
+      answer TEXT NOT NULL,
+      PRIMARY KEY (draft_id, op_id)
+    );
+    CREATE TABLE versions (
+      id INTEGER PRIMARY KEY,
+      draft_id INTEGER NOT NULL REFERENCES drafts(id) ON DELETE CASCADE,
+      version_number INTEGER NOT NULL,
+      origin TEXT NOT NULL,
+      label TEXT,
+      title TEXT,
+      body TEXT NOT NULL,
+      body_hash TEXT NOT NULL,
+      content_json TEXT,
+      created_at TEXT NOT NULL,
+      UNIQUE (draft_id, version_number)
+    );
+    CREATE TABLE purged_drafts (
+      id INTEGER PRIMARY KEY,
+      owner_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      client_id TEXT,
+      purged_at TEXT NOT NULL
+    );
+    )sql",
+};
+
+[[noreturn]] void fail(sqlite3* db, const char* step) {
+  throw DatabaseError{std::string(step) + ": " + (db ? sqlite3_errmsg(db) : "no connection")};
+}
+
+}  // namespace
+
+bool SqlRow::isNull(size_t column) const { return std::holds_alternative<std::nullptr_t>(values.at(column)); }
+
+int64_t SqlRow::integer(size_t column) const {
+  const SqlValue& value = values.at(column);
+  if (const auto* number = std::get_if<int64_t>(&value)) return *number;
+  if (const auto* real = std::get_if<double>(&value)) return static_cast<int64_t>(*real);
+  return 0;
+}
+
+std::string SqlRow::text(size_t column) const {
+  const SqlValue& value = values.at(column);
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* number = std::get_if<int64_t>(&value)) return std::to_string(*number);
+  return {};
+}
+
+std::optional<std::string> SqlRow::optionalText(size_t column) const {
+  if (isNull(column)) return std::nullopt;
+  return text(column);
+}
+
+std::optional<int64_t> SqlRow::optionalInteger(size_t column) const {
+  if (isNull(column)) return std::nullopt;
+  return integer(column);
+}
+
+Database::Database(const std::string& path) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    fail(db_, "open");
+  }
+  sqlite3_busy_timeout(db_, 10000);
+  sqlite3_extended_result_codes(db_, 1);
+  // WAL lets readers run beside the one writer; FULL makes every committed save durable.
+  for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", "PRAGMA foreign_keys = ON"}) {
+    if (sqlite3_exec(db_, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_, pragma);
+  }
+  migrate();
+}
+
+Database::~Database() {
+  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  sqlite3_close_v2(db_);
+}
+
+void Database::migrate() {
+  transaction([this] {
+    const int64_t version = queryOne("PRAGMA user_version")->integer(0);
+    const int64_t latest = static_cast<int64_t>(std::size(kMigrations));
+    for (int64_t step = version; step < latest; ++step) {
+      if (sqlite3_exec(db_, kMigrations[step], nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_, "migrate");
+    }
+    if (version < latest) {
+      // PRAGMA takes no bound parameters; the value is our own constant.
+      const std::string set = "PRAGMA user_version = " + std::to_string(latest);
+      if (sqlite3_exec(db_, set.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_, "migrate");
+    }
+  });
+}
+
+sqlite3_stmt* Database::prepared(const std::string& sql) {
+  auto found = statements_.find(sql);
+  if (found != statements_.end()) {
+    sqlite3_reset(found->second);
+    sqlite3_clear_bindings(found->second);
+    return found->second;
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+    fail(db_, "prepare");
+  }
+  statements_.emplace(sql, statement);
+  return statement;
+}
+
+std::vector<SqlRow> Database::query(const std::string& sql, const std::vector<SqlValue>& parameters) {
+  sqlite3_stmt* statement = prepared(sql);
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    const int index = static_cast<int>(i + 1);
+    const SqlValue& value = parameters[i];
+    int bound = SQLITE_OK;
+    if (std::holds_alternative<std::nullptr_t>(value)) {
+      bound = sqlite3_bind_null(statement, index);
+    } else if (const auto* number = std::get_if<int64_t>(&value)) {
+      bound = sqlite3_bind_int64(statement, index, *number);
+    } else if (const auto* real = std::get_if<double>(&value)) {
+      bound = sqlite3_bind_double(statement, index, *real);
+    } else {
+      const std::string& text = std::get<std::string>(value);
+      bound = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    if (bound != SQLITE_OK) fail(db_, "bind");
+  }
+  std::vector<SqlRow> rows;
+  for (;;) {
+    const int step = sqlite3_step(statement);
+    if (step == SQLITE_DONE) break;
+    if (step != SQLITE_ROW) {
+      sqlite3_reset(statement);
+      fail(db_, "step");
+    }
+    SqlRow row;
+    const int columns = sqlite3_column_count(statement);
+    row.values.reserve(columns);
+    for (int c = 0; c < columns; ++c) {
+      switch (sqlite3_column_type(statement, c)) {
+        case SQLITE_NULL: row.values.emplace_back(nullptr); break;
+        case SQLITE_INTEGER: row.values.emplace_back(static_cast<int64_t>(sqlite3_column_int64(statement, c))); break;
+        case SQLITE_FLOAT: row.values.emplace_back(sqlite3_column_double(statement, c)); break;
+        default: {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+          row.values.emplace_back(std::string(text, sqlite3_column_bytes(statement, c)));
+        }
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  sqlite3_reset(statement);
+  return rows;
+}
+
+std::optional<SqlRow> Database::queryOne(const std::string& sql, const std::vector<SqlValue>& parameters) {
+  auto rows = query(sql, parameters);
+  if (rows.empty()) return std::nullopt;
+  return std::move(rows.front());
+}
+
+int64_t Database::execute(const std::string& sql, const std::vector<SqlValue>& parameters) {
+  query(sql, parameters);
+  return sqlite3_changes64(db_);
+}
+
+int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+void Database::begin() {
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_, "begin");
+}
+
+void Database::commit() {
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_, "commit");
+}
+
+void Database::rollback() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
+
+}  // namespace kovani::server

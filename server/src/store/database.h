@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kovani::server {
+
+// A value bound to or read from a statement.
+using SqlValue = std::variant<std::nullptr_t, int64_t, double, std::string>;
+
+// One row of a result, by column position.
+struct SqlRow {
+  std::vector<SqlValue> values;
+  bool isNull(size_t column) const;
+  int64_t integer(size_t column) const;        // 0 for NULL
+  std::string text(size_t column) const;       // "" for NULL
+  std::optional<std::string> optionalText(size_t column) const;
+  std::optional<int64_t> optionalInteger(size_t column) const;
+};
+
+// Raised when the database fails in a way no request can recover from (disk full, corrupt
+// file, a statement that does not compile). Routes turn it into a 500 `server_error`.
+struct DatabaseError {
+  std::string what;
+};
+
+// One SQLite connection in WAL mode with foreign keys on. Every statement is prepared and
+// takes its values as bound parameters; SQL text is never built from outside input.
+// A connection belongs to one thread at a time.
+class Database {
+ public:
+  // Opens (creating if needed) the database file and brings its schema up to date.
+  explicit Database(const std::string& path);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Runs a statement and answers all its rows.
+  std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& parameters = {});
+  // Runs a statement and answers its first row, if any.
+  std::optional<SqlRow> queryOne(const std::string& sql, const std::vector<SqlValue>& parameters = {});
+  // Runs a statement that returns no rows; answers the number of rows changed.
+  int64_t execute(const std::string& sql, const std::vector<SqlValue>& parameters = {});
+  int64_t lastInsertId() const;
+
+  // Runs `work` inside BEGIN IMMEDIATE … COMMIT (rolled back if `work` throws), so that
+  // read-modify-write steps of concurrent requests never interleave.
+  template <typename Work>
+  auto transaction(Work&& work) {
+    begin();
+    try {
+      if constexpr (std::is_void_v<decltype(work())>) {
+        work();
+        commit();
+      } else {
+        auto result = work();
+        commit();
+        return result;
+      }
+    } catch (...) {
+      rollback();
+      throw;
+    }
+  }
+
+ private:
+  void begin();
+  void commit();
+  void rollback();
+  sqlite3_stmt* prepared(const std::string& sql);
+  void migrate();
+
+  sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace kovani::server
