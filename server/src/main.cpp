@@ -8,6 +8,7 @@
 #include "auth/crypto.h"
 #include "desk/accounts.h"
 #include "desk/desk_routes.h"
+#include "desk/library_routes.h"
 #include "http/router.h"
 #include "server_options.h"
 #include "service_context.h"
@@ -39,6 +40,7 @@ int serve(const ServeCommand& command) {
   Router router(server);
   addAuthRoutes(router, context);
   addDeskRoutes(router, context);
+  addLibraryRoutes(router, context);
 
   if (!server.bind_to_port(command.bindAddress, command.port)) {
     std::cerr << "kovani-server: cannot listen on " << command.bindAddress << ":" << command.port << "\n";

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "auth/crypto.h"
+#include "http/api_error.h"
 #include "service_context.h"
 
 namespace kovani::server {
@@ -26,8 +27,8 @@ const Plan kPlans[] = {
 };
 
 // The features this service really offers; the desk shows "Soon" for every other one.
-const char* const kCapabilities[] = {"desk_sync_v1", "account", "preferences", "versions_write", "books",
-                                     "native_auth"};
+const char* const kCapabilities[] = {"desk_sync_v1", "account",  "preferences", "versions_write", "books",
+                                     "native_auth",  "projects", "trash",       "delete"};
 
 const Plan& planNamed(const std::string& name) {
   for (const Plan& plan : kPlans) {
@@ -105,6 +106,19 @@ PlanCaps planCaps(Database& db, int64_t userId) {
   const auto row = db.queryOne("SELECT plan FROM users WHERE id = ?", {userId});
   const Plan& plan = planNamed(row ? row->text(0) : "");
   return {plan.looseDrafts, plan.projects, plan.manualVersions};
+}
+
+}  // namespace kovani::server
+
+namespace kovani::server {
+
+void checkLooseDraftCap(Database& db, int64_t userId) {
+  const auto cap = planCaps(db, userId).looseDrafts;
+  if (!cap) return;
+  const int64_t loose = db.queryOne(
+      "SELECT COUNT(*) FROM drafts WHERE owner_id = ? AND project_id IS NULL AND deleted_at IS NULL AND archived_at IS NULL",
+      {userId})->integer(0);
+  if (loose >= *cap) refuse(403, "capped", "Your plan's limit of loose pieces is reached.", {{"cap", "looseDrafts"}});
 }
 
 }  // namespace kovani::server

@@ -30,4 +30,8 @@ struct PlanCaps {
 };
 PlanCaps planCaps(Database& db, int64_t userId);
 
+// Refuses with 403 `capped` (cap "looseDrafts") when the account already holds as many loose
+// pieces (not in a book, not set aside, not in Trash) as its plan allows.
+void checkLooseDraftCap(Database& db, int64_t userId);
+
 }  // namespace kovani::server

@@ -86,13 +86,7 @@ Reply createDraft(ServiceContext& context, const httplib::Request& request) {
     if (db.queryOne("SELECT id FROM purged_drafts WHERE owner_id = ? AND client_id = ?", {userId, clientId})) {
       refuse(410, "gone_forever", "This piece was deleted forever.");
     }
-    if (const auto cap = planCaps(db, userId).looseDrafts) {
-      const int64_t loose = db.queryOne(
-          "SELECT COUNT(*) FROM drafts WHERE owner_id = ? AND project_id IS NULL AND deleted_at IS NULL", {userId})->integer(0);
-      if (loose >= *cap) {
-        refuse(403, "capped", "Your plan's limit of loose pieces is reached.", {{"cap", "looseDrafts"}});
-      }
-    }
+    checkLooseDraftCap(db, userId);
     const std::string now = isoNow();
     db.execute(
         "INSERT INTO drafts (owner_id, client_id, kind, title, rev, created_rev, content_json, body, created_at, updated_at) "

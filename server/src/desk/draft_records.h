@@ -11,7 +11,7 @@ namespace kovani::server {
 // Columns of a draft row, in the order draftRecord and draftSummary read them.
 inline constexpr const char* kDraftColumns =
     "id, owner_id, kind, title, rev, content_json, body, project_id, form_slug, archived_at, deleted_at, "
-    "created_at, updated_at, created_rev, client_id";
+    "created_at, updated_at, created_rev, client_id, position, trashed_with_project";
 
 // The draft of `draftId` owned by `userId`; 404 `not_found` otherwise (another account's draft
 // looks exactly like one that does not exist).

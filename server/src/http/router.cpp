@@ -54,8 +54,10 @@ Router::Router(httplib::Server& server) : server_(server) {
   // Refusals made by the HTTP layer itself (unknown route, body too large) get the envelope too.
   server_.set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (!response.body.empty()) return;
-    writeError(response, ApiError{response.status, codeForStatus(response.status),
-                                  response.status == 413 ? "The request body is too large." : "Not found."});
+    const char* message = response.status == 413   ? "The request body is too large."
+                          : response.status == 404 ? "Not found."
+                                                   : "The request could not be read.";
+    writeError(response, ApiError{response.status, codeForStatus(response.status), message});
   });
   server_.set_logger([](const httplib::Request& request, const httplib::Response& response) {
     const auto elapsed = std::chrono::duration<double, std::milli>(Clock::now() - requestStart).count();

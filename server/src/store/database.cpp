@@ -7,7 +7,9 @@ namespace kovani::server {
 namespace {
 
 // Each entry brings the schema from the version before it to its own; the database's
-// user_version tells how many have run.
+// user_version tells how many have run. Ids of drafts, books and versions are AUTOINCREMENT:
+// an id is never given out again after its row was deleted forever, so a tombstone's id can
+// never name a new piece.
 const char* const kMigrations[] = {
     R"sql(
     CREATE TABLE users (
@@ -41,7 +43,7 @@ const char* const kMigrations[] = {
       expires_at INTEGER NOT NULL
     );
     CREATE TABLE drafts (
-      id INTEGER PRIMARY KEY,
+      id INTEGER PRIMARY KEY AUTOINCREMENT,
       owner_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
       client_id TEXT NOT NULL,
       kind TEXT NOT NULL,
@@ -66,7 +68,7 @@ const char* const kMigrations[] = {
       PRIMARY KEY (draft_id, op_id)
     );
     CREATE TABLE versions (
-      id INTEGER PRIMARY KEY,
+      id INTEGER PRIMARY KEY AUTOINCREMENT,
       draft_id INTEGER NOT NULL REFERENCES drafts(id) ON DELETE CASCADE,
       version_number INTEGER NOT NULL,
       origin TEXT NOT NULL,
@@ -83,6 +85,36 @@ const char* const kMigrations[] = {
       owner_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
       client_id TEXT,
       purged_at TEXT NOT NULL
+    );
+    )sql",
+    R"sql(
+    CREATE TABLE projects (
+      id INTEGER PRIMARY KEY AUTOINCREMENT,
+      owner_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      kind TEXT NOT NULL,
+      title TEXT NOT NULL,
+      description TEXT NOT NULL DEFAULT '',
+      archived_at TEXT,
+      deleted_at TEXT,
+      created_at TEXT NOT NULL,
+      updated_at TEXT NOT NULL
+    );
+    ALTER TABLE drafts ADD COLUMN position INTEGER;
+    ALTER TABLE drafts ADD COLUMN trashed_with_project INTEGER;
+    CREATE INDEX drafts_by_project ON drafts (project_id);
+    CREATE TABLE notifications (
+      id INTEGER PRIMARY KEY,
+      owner_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      kind TEXT NOT NULL,
+      inbox_group TEXT NOT NULL,
+      actor_name TEXT,
+      actor_handle TEXT,
+      target_type TEXT,
+      piece_handle TEXT,
+      piece_slug TEXT,
+      payload TEXT NOT NULL DEFAULT '{}',
+      created_at TEXT NOT NULL,
+      read_at TEXT
     );
     )sql",
 };
