@@ -1,5 +1,8 @@
 // kovani-server: the Kovani service the desk talks to.
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <filesystem>
 #include <iostream>
@@ -18,6 +21,7 @@ namespace {
 using namespace kovani::server;
 
 constexpr size_t kMaxBodyBytes = 2 * 1024 * 1024;
+constexpr size_t kWorkers = 64;
 
 std::string outboxBeside(const std::string& databasePath) {
   const std::filesystem::path folder = std::filesystem::path(databasePath).parent_path();
@@ -35,6 +39,16 @@ int serve(const ServeCommand& command) {
   context.db();  // opens and migrates the database before the first request
 
   httplib::Server server;
+  // Every kept-open connection holds a worker, so there are enough for many desks at once.
+  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  // Answers are small: send them at once instead of waiting on the peer's delayed ack.
+  // Accepted connections inherit these options from the listening socket.
+  server.set_socket_options([](socket_t socket) {
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  });
+  server.set_keep_alive_max_count(1000);
   server.set_payload_max_length(kMaxBodyBytes);
   server.set_read_timeout(30, 0);
   Router router(server);

@@ -38,13 +38,22 @@ Reply recordAnswer(Database& db, int64_t draftId, const std::string& opId, Reply
   return reply;
 }
 
+// Whether a draft already holds this document and title. Stored documents are our own
+// serialisation of the parsed JSON (keys sorted), so comparing serialisations is comparing
+// the JSON round trips without parsing the stored copy again.
+bool holdsContent(const SqlRow& draft, const std::string& serialised, const std::string& title) {
+  if (title != draft.text(3)) return false;
+  if (!draft.isNull(5)) return draft.text(5) == serialised;
+  return documentOfText(draft.text(6)).dump() == serialised;
+}
+
 // Replaces a draft's text and title with a new revision; answers the new revision.
-int64_t applyContent(Database& db, const SqlRow& draft, const json& document, const std::string& text,
+int64_t applyContent(Database& db, const SqlRow& draft, const std::string& serialisedDocument, const std::string& text,
                      const std::string& title) {
   const int64_t rev = draft.integer(4) + 1;
   if (rev > kMaxRevision) refuse(409, "retry_later", "This piece has too many revisions.");
   db.execute("UPDATE drafts SET content_json = ?, body = ?, title = ?, rev = ?, updated_at = ? WHERE id = ?",
-             {document.dump(), text, title, rev, isoNow(), draft.integer(0)});
+             {serialisedDocument, text, title, rev, isoNow(), draft.integer(0)});
   return rev;
 }
 
@@ -105,6 +114,7 @@ Reply saveDraft(ServiceContext& context, const httplib::Request& request) {
   const std::string opId = body.operationId("opId");
   const int64_t baseRev = body.integer("baseRev", 0, kMaxRevision);
   const json document = body.document("contentJson");
+  const std::string serialised = document.dump();
   const std::optional<std::string> title = body.optionalString("title", 200);
 
   Database& db = context.db();
@@ -115,11 +125,11 @@ Reply saveDraft(ServiceContext& context, const httplib::Request& request) {
     const std::string newTitle = title ? normalisedTitle(*title) : draft.text(3);
     const int64_t rev = draft.integer(4);
 
-    if (document == draftDocument(draft) && newTitle == draft.text(3)) {
+    if (holdsContent(draft, serialised, newTitle)) {
       return recordAnswer(db, draftId, opId, Reply{200, {{"outcome", "noop"}, {"rev", rev}, {"body", draft.text(6)}}});
     }
     if (baseRev == rev) {
-      const int64_t saved = applyContent(db, draft, document, text, newTitle);
+      const int64_t saved = applyContent(db, draft, serialised, text, newTitle);
       return recordAnswer(db, draftId, opId, Reply{200, {{"outcome", "saved"}, {"rev", saved}, {"body", text}}});
     }
     // Typed on an older revision: the service keeps its copy and the writer's text as a version.
@@ -144,6 +154,7 @@ Reply resolveDraft(ServiceContext& context, const httplib::Request& request) {
   body.allowOnly({"choice", "opId", "contentJson", "title"});
   const std::string opId = body.operationId("opId");
   const json document = body.document("contentJson");
+  const std::string serialised = document.dump();
   const std::optional<std::string> title = body.optionalString("title", 200);
   return db.transaction([&] {
     const SqlRow draft = ownedDraft(db, userId, draftId);
@@ -152,9 +163,9 @@ Reply resolveDraft(ServiceContext& context, const httplib::Request& request) {
     const std::string newTitle = title ? normalisedTitle(*title) : draft.text(3);
     json displaced = nullptr;
     int64_t applied = draft.integer(4);
-    if (!(document == draftDocument(draft) && newTitle == draft.text(3))) {
+    if (!holdsContent(draft, serialised, newTitle)) {
       displaced = keepVersion(db, draftId, "displaced", std::nullopt, draft.text(3), draft.text(6), draftDocument(draft));
-      applied = applyContent(db, draft, document, text, newTitle);
+      applied = applyContent(db, draft, serialised, text, newTitle);
     }
     return recordAnswer(db, draftId, opId,
                         Reply{200, {{"document", draftRecord(reloaded(db, userId, draftId))},
@@ -250,7 +261,7 @@ Reply restoreVersion(ServiceContext& context, const httplib::Request& request) {
     const json document = version.isNull(8) ? documentOfText(version.text(7)) : parseStoredJson(version.text(8));
     const std::string title = version.isNull(4) ? draft.text(3) : version.text(4);
     const int64_t displaced = keepVersion(db, draftId, "displaced", std::nullopt, draft.text(3), draft.text(6), draftDocument(draft));
-    const int64_t restoredRev = applyContent(db, draft, document, version.text(7), title);
+    const int64_t restoredRev = applyContent(db, draft, document.dump(), version.text(7), title);
     const int64_t restoreVersionId = keepVersion(db, draftId, "restore", std::nullopt, title, version.text(7), document);
     return Reply{200, {{"document", draftRecord(reloaded(db, userId, draftId))}, {"restoredRev", restoredRev},
                        {"restoreVersionId", restoreVersionId}, {"displacedVersionId", displaced}}};

@@ -151,7 +151,22 @@ std::optional<int64_t> SqlRow::optionalInteger(size_t column) const {
   return integer(column);
 }
 
-Database::Database(const std::string& path) {
+namespace {
+// One writer lock per database file, shared by every connection of the process.
+std::shared_ptr<std::mutex> writeLockFor(const std::string& path) {
+  static std::mutex registryLock;
+  static std::unordered_map<std::string, std::weak_ptr<std::mutex>> locks;
+  std::lock_guard<std::mutex> hold(registryLock);
+  auto lock = locks[path].lock();
+  if (!lock) {
+    lock = std::make_shared<std::mutex>();
+    locks[path] = lock;
+  }
+  return lock;
+}
+}  // namespace
+
+Database::Database(const std::string& path) : writeLock_(writeLockFor(path)) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     fail(db_, "open");

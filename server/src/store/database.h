@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -53,9 +54,12 @@ class Database {
   int64_t lastInsertId() const;
 
   // Runs `work` inside BEGIN IMMEDIATE … COMMIT (rolled back if `work` throws), so that
-  // read-modify-write steps of concurrent requests never interleave.
+  // read-modify-write steps of concurrent requests never interleave. Writers of one database
+  // file queue on a lock of this process first: SQLite's own busy wait sleeps in steps of
+  // milliseconds, which would cost every contended save far more than the save itself.
   template <typename Work>
   auto transaction(Work&& work) {
+    std::lock_guard<std::mutex> queue(*writeLock_);
     begin();
     try {
       if constexpr (std::is_void_v<decltype(work())>) {
@@ -80,6 +84,7 @@ class Database {
   void migrate();
 
   sqlite3* db_ = nullptr;
+  std::shared_ptr<std::mutex> writeLock_;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
