@@ -1,0 +1,8 @@
+// The records and request bodies of the Desk API, as Zod schemas with their types.
+export * from "./scalars";
+export * from "./drafts";
+export * from "./books";
+export * from "./account";
+export * from "./publication";
+export * from "./inbox";
+export * from "./textTools";

@@ -1,0 +1,35 @@
+// The document model of a piece: its JSON contract, text form, counts,
+// limits, titles and equality, shared by the desk store, the sync engine,
+// the conflict panel and the editor.
+
+export { isPieceKind, pieceKinds, type PieceKind } from "./pieceKind";
+export { POEM_LENGTH_LIMIT, STORY_LENGTH_LIMIT, lengthLimit, type CapabilityState } from "./lengthLimit";
+export {
+  MAX_TOP_LEVEL_BLOCKS,
+  NESTING_LIMIT,
+  documentJsonSchema,
+  isDocumentJson,
+  isJsonObject,
+  type BlockJson,
+  type DocumentJson,
+  type HardBreakJson,
+  type HeadingJson,
+  type InlineJson,
+  type MarkJson,
+  type ParagraphJson,
+  type SceneBreakJson,
+  type TextJson,
+} from "./documentJson";
+export { SCENE_BREAK_TEXT, documentOfText, textOfDocument } from "./textForm";
+export { characterCount, wordCount } from "./counts";
+export {
+  TITLE_MAX_LENGTH,
+  UNTITLED_DISPLAY_TITLE,
+  UNTITLED_DRAFT_TITLE,
+  cutTypedTitle,
+  displayTitle,
+  normaliseTitle,
+  titleFieldText,
+} from "./titles";
+export { PREVIEW_MAX_LENGTH, previewLine } from "./previewLine";
+export { documentsEqual, titlesEqual } from "./equality";
