@@ -6,7 +6,14 @@ export default defineConfig({
   define: buildDefines({}),
   test: {
     environment: "jsdom",
-    include: ["app/**/*.test.{ts,tsx}", "service/**/*.test.{ts,tsx}", "desk/**/*.test.{ts,tsx}", "assets/**/*.test.ts"],
+    include: [
+      "app/**/*.test.{ts,tsx}",
+      "service/**/*.test.{ts,tsx}",
+      "sync/**/*.test.{ts,tsx}",
+      "desk/**/*.test.{ts,tsx}",
+      "inspector/**/*.test.{ts,tsx}",
+      "assets/**/*.test.ts",
+    ],
     restoreMocks: true,
     // The stylesheet tests read kovani.css?raw, which is empty unless CSS is processed.
     css: { include: [/kovani\.css/] },

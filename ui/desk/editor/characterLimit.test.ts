@@ -28,6 +28,8 @@ const edits: Record<string, (editor: Editor) => void> = {
   "add a hard break": (editor) => void editor.commands.setHardBreak(),
   "split the line": (editor) => void editor.commands.splitBlock(),
   "add a scene break": (editor) => void editor.commands.setSceneBreak(),
+  "paste two lines": (editor) => pasteText(editor, "y\ny"),
+  "join two lines": (editor) => void editor.commands.joinBackward(),
   "delete a character": (editor) => {
     const end = editor.state.selection.from;
     editor.commands.deleteRange({ from: end - 1, to: end });
@@ -42,7 +44,7 @@ const edits: Record<string, (editor: Editor) => void> = {
   },
 };
 
-describe("the character limit", () => {
+describe("the limits of a piece", () => {
   it.each<[PieceKind, CapabilityState, number, string, number]>([
     // kind, books, count before, edit, count after (unchanged when refused)
     ["poem", "available", 19_990, "paste 20 characters", 19_990],
@@ -71,6 +73,21 @@ describe("the character limit", () => {
     edits[edit]!(editor);
     expect(counted()).toBe(after);
     expect(textOfDocument(editor.getJSON()).length).toBe(after);
+  });
+
+  it.each<[string, number, string, number, number]>([
+    // name, empty lines before, edit, lines and characters after (unchanged when refused)
+    ["a new line at the bound", 8000, "split the line", 8000, 7999],
+    ["a new line below the bound", 7999, "split the line", 8000, 7999],
+    ["a pasted line at the bound", 8000, "paste two lines", 8000, 7999],
+    ["text on a line at the bound", 8000, "type one character", 8000, 8000],
+    ["joining lines over the bound", 8002, "join two lines", 8001, 8000],
+  ])("%s", (_name, lines, edit, linesAfter, charactersAfter) => {
+    const editor = createTestEditor("poem", "available", documentOfText("\n".repeat(lines - 1)) as JSONContent);
+    editor.commands.setTextSelection(editor.state.doc.content.size - 1);
+    edits[edit]!(editor);
+    expect(editor.state.doc.childCount).toBe(linesAfter);
+    expect(textOfDocument(editor.getJSON()).length).toBe(charactersAfter);
   });
 
   it("lets a selection move in a piece over the limit", () => {

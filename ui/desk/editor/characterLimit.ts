@@ -2,7 +2,7 @@ import { Extension } from "@tiptap/core";
 import type { CharacterCountStorage } from "@tiptap/extensions";
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey, type Transaction } from "@tiptap/pm/state";
-import { SCENE_BREAK_TEXT, wordCount } from "../../sync";
+import { MAX_TOP_LEVEL_BLOCKS, SCENE_BREAK_TEXT, wordCount } from "../../sync";
 
 // Counts are kept per block and per document. Nodes never change, and a
 // keystroke replaces only the blocks it touches, so the count of a document
@@ -105,6 +105,10 @@ export const characterCountKey = new PluginKey("characterCount");
  * the length limit. A change that would take the count above the limit is
  * refused whole (a paste is not cut to fit), unless it does not raise the
  * count: a piece already over the limit can always be shortened.
+ *
+ * The number of top-level blocks is bounded the same way, since a document
+ * with more of them than the document contract allows could no longer be
+ * loaded from the desk store or saved to the service.
  */
 export const CharacterLimit = Extension.create<CharacterLimitOptions, CharacterCountStorage>({
   name: "characterCount",
@@ -132,6 +136,8 @@ export const CharacterLimit = Extension.create<CharacterLimitOptions, CharacterC
         key: characterCountKey,
         filterTransaction: (tr) => {
           if (!tr.docChanged) return true;
+          const blocks = tr.doc.childCount;
+          if (blocks > MAX_TOP_LEVEL_BLOCKS && blocks > tr.before.childCount) return false;
           const after = countCharactersAfter(tr);
           return after <= limit || after <= countCharacters(tr.before);
         },

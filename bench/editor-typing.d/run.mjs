@@ -1,0 +1,191 @@
+// Types into a story at the length limit in headless Chromium and compares the
+// per-keystroke cost of the Kovani editor (the story schema and extensions:
+// scene breaks, the character limit with its count, the placeholder) with a
+// bare TipTap editor with StarterKit holding the same document. A third editor,
+// the story's StarterKit configuration alone, shows what Kovani's own
+// extensions add to the editor's transactions.
+//
+// Each round opens a fresh page with the three editors side by side and types
+// into them by turns; the figure is the median over rounds of the ratio of
+// median keystroke costs.
+import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const uiDir = path.resolve(here, "../../ui");
+const pageDir = path.join(here, "page");
+
+const LIMIT = 60_000;
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
+// Each round types BLOCKS turns of BLOCK keystrokes into every editor.
+const BLOCKS = 24;
+const BLOCK = 30;
+const SETTLE = 5;
+const CHROMIUM = "/usr/bin/chromium";
+const FLAGS = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+// The page is served from memory under this origin; nothing goes on the network.
+const ORIGIN = "http://localhost";
+
+/** What the writer types: prose with a new paragraph now and then. */
+function typedText(length) {
+  const prose = "and the ferry came round the point at last with its lights on ";
+  let text = "";
+  while (text.length < length) text += text.length % 180 === 120 ? "\n" : prose[text.length % prose.length];
+  return text.slice(0, length);
+}
+
+const uiRequire = createRequire(path.join(uiDir, "package.json"));
+function fromUi(name) {
+  try {
+    return uiRequire.resolve(name);
+  } catch {
+    console.error(`editor-typing: ${name} is missing in ui/node_modules; run 'make build' first.`);
+    process.exit(1);
+  }
+}
+
+async function buildPage(workDir, outDir) {
+  const { build } = await import(pathToFileURL(fromUi("vite")).href);
+  await build({
+    configFile: false,
+    root: pageDir,
+    cacheDir: path.join(workDir, "vite"),
+    logLevel: "warn",
+    build: { outDir, emptyOutDir: true, target: "chrome102", modulePreload: { polyfill: false } },
+    plugins: [
+      {
+        // The page lives outside ui/ but uses ui/'s packages.
+        name: "packages-from-ui",
+        enforce: "pre",
+        resolveId(source, importer, options) {
+          if (!importer || !importer.startsWith(pageDir) || /^[./\0]/.test(source)) return null;
+          return this.resolve(source, path.join(uiDir, "package.json"), { ...options, skipSelf: true });
+        },
+      },
+    ],
+  });
+}
+
+const contentTypes = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
+
+async function servePage(page, outDir) {
+  await page.route(`${ORIGIN}/**`, async (route) => {
+    const name = new URL(route.request().url()).pathname;
+    const file = path.join(outDir, name === "/" ? "index.html" : name);
+    const body = file.startsWith(outDir) ? await readFile(file).catch(() => null) : null;
+    if (!body) return route.fulfill({ status: 404 });
+    await route.fulfill({
+      body,
+      contentType: contentTypes[path.extname(file)] ?? "application/octet-stream",
+      // Cross-origin isolation gives the page's clock its fine resolution.
+      headers: { "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp" },
+    });
+  });
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const ms = (value) => `${value.toFixed(3)} ms`;
+
+const variants = ["bare", "kovani", "kit"];
+
+/**
+ * One round: a fresh page with the three editors side by side, typed into in
+ * turns of BLOCK keystrokes, so that every editor types under the same
+ * conditions all through the round.
+ */
+async function round(context, outDir, typed) {
+  const page = await context.newPage();
+  try {
+    await servePage(page, outDir);
+    await page.goto(`${ORIGIN}/`);
+    await page.waitForFunction(() => window.typingBench !== undefined);
+    await page.evaluate(([all, length]) => window.typingBench.open(all, length), [variants, LIMIT - typed.length]);
+    const type = async (character) => (character === "\n" ? page.keyboard.press("Enter") : page.keyboard.type(character));
+    for (let turn = 0; turn < BLOCKS; turn++) {
+      const at = turn * BLOCK;
+      // Each turn starts with another editor, so that none always types first.
+      for (const variant of variants.map((_, i) => variants[(i + turn) % variants.length])) {
+        // The first keystrokes after a switch settle the caret and are not counted.
+        await page.evaluate((v) => window.typingBench.switchTo(v, false), variant);
+        const block = typed.slice(at, at + BLOCK);
+        for (const character of block.slice(0, SETTLE)) await type(character);
+        await page.evaluate((v) => window.typingBench.switchTo(v, true), variant);
+        for (const character of block.slice(SETTLE)) await type(character);
+      }
+    }
+    const samples = await page.evaluate(() => window.typingBench.samples());
+    for (const variant of variants) {
+      const report = await page.evaluate(([v, text]) => window.typingBench.report(v, text), [variant, typed]);
+      if (!report.typedArrived || report.length !== LIMIT) {
+        throw new Error(`${variant}: typing did not reach the story (length ${report.length}, expected ${LIMIT})`);
+      }
+    }
+    return samples;
+  } finally {
+    await page.close();
+  }
+}
+
+async function main() {
+  const { chromium } = uiRequire(fromUi("playwright-core"));
+  const workDir = await mkdtemp(path.join(tmpdir(), "kovani-editor-typing-"));
+  const outDir = path.join(workDir, "page");
+  const userDataDir = path.join(workDir, "profile");
+  let context;
+  try {
+    await buildPage(workDir, outDir);
+    context = await chromium.launchPersistentContext(userDataDir, { executablePath: CHROMIUM, headless: true, args: FLAGS });
+    const typed = typedText(BLOCKS * BLOCK);
+    const perEditor = BLOCKS * (BLOCK - SETTLE);
+    console.log(
+      `typing into stories that reach ${LIMIT} characters: ${perEditor} measured keystrokes per editor and round, ${ROUNDS} rounds`,
+    );
+    const ratios = { keystroke: [], transactions: [], kit: [] };
+    for (let number = 1; number <= ROUNDS; number++) {
+      const samples = await round(context, outDir, typed);
+      const figures = {};
+      for (const variant of variants) {
+        if (samples[variant].keystroke.length !== perEditor) {
+          throw new Error(`${variant}: ${samples[variant].keystroke.length} keystrokes measured, expected ${perEditor}`);
+        }
+        figures[variant] = { keystroke: median(samples[variant].keystroke), transactions: median(samples[variant].transactions) };
+      }
+      ratios.keystroke.push(figures.kovani.keystroke / figures.bare.keystroke);
+      ratios.transactions.push(figures.kovani.transactions / figures.bare.transactions);
+      ratios.kit.push(figures.kovani.transactions / figures.kit.transactions);
+      const line = (variant) =>
+        `${variant} ${ms(figures[variant].keystroke)} (transactions ${ms(figures[variant].transactions)})`;
+      console.log(
+        `round ${number}: median keystroke ${variants.map(line).join(", ")}; ratio ${ratios.keystroke.at(-1).toFixed(3)}`,
+      );
+    }
+    console.log(
+      `transactions alone: kovani/bare ${median(ratios.transactions).toFixed(3)}, kovani/kit ${median(ratios.kit).toFixed(3)} (medians of rounds)`,
+    );
+    console.log(`figure editor_keystroke_ratio ${median(ratios.keystroke).toFixed(3)}`);
+  } finally {
+    await context?.close();
+    await rm(workDir, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error(`editor-typing: ${error instanceof Error ? error.message : error}`);
+  process.exit(1);
+});
