@@ -351,3 +351,78 @@ export function assertVersionRecord(record) {
   assert.equal(typeof record.bodyHash, 'string', `bodyHash: ${shown}`);
   assertTimestamp(record.createdAt, 'version createdAt');
 }
+
+/** Asserts that `record` has the members and types of a book record. */
+export function assertBookRecord(record) {
+  const shown = JSON.stringify(record)?.slice(0, 300);
+  assert.ok(record && typeof record === 'object', `not a book record: ${shown}`);
+  assertIdentifier(record.id, 'book id');
+  assert.ok(['poem_collection', 'story'].includes(record.kind), `kind: ${shown}`);
+  assert.ok(typeof record.title === 'string' && record.title.length <= 200, `title: ${shown}`);
+  assert.ok(typeof record.description === 'string' && record.description.length <= 2000, `description: ${shown}`);
+  if (record.archivedAt !== null) assertTimestamp(record.archivedAt, 'archivedAt');
+  if (record.deletedAt !== undefined && record.deletedAt !== null) assertTimestamp(record.deletedAt, 'deletedAt');
+  assertTimestamp(record.createdAt, 'createdAt');
+  assertTimestamp(record.updatedAt, 'updatedAt');
+  assert.ok(Number.isInteger(record.pieceCount) && record.pieceCount >= 0, `pieceCount: ${shown}`);
+}
+
+/** Asserts that `piece` is a draft summary with its place in a book. */
+export function assertBookPiece(piece) {
+  const shown = JSON.stringify(piece)?.slice(0, 300);
+  assertIdentifier(piece.id, 'piece id');
+  assert.ok(['poem', 'story'].includes(piece.kind), `kind: ${shown}`);
+  assert.ok(typeof piece.title === 'string' && piece.title.length <= 200, `title: ${shown}`);
+  assert.ok(Number.isInteger(piece.rev) && piece.rev >= 0, `rev: ${shown}`);
+  assertIdentifier(piece.projectId, 'piece projectId');
+  if (piece.archivedAt !== null) assertTimestamp(piece.archivedAt, 'archivedAt');
+  assertTimestamp(piece.createdAt, 'createdAt');
+  assertTimestamp(piece.updatedAt, 'updatedAt');
+  assert.ok(Number.isInteger(piece.position) && piece.position >= 0, `position: ${shown}`);
+  assert.ok(Number.isInteger(piece.versionCount) && piece.versionCount >= 0, `versionCount: ${shown}`);
+}
+
+/** Creates a book and answers the create response's JSON (asserting success). */
+export async function createBook(service, token, { kind = 'poem_collection', title, withFirstChapter = false } = {}) {
+  const json = { kind, withFirstChapter };
+  if (title !== undefined) json.title = title;
+  const response = await service.call('POST', '/api/v1/desk/projects/', { token, json });
+  assert.equal(response.status, 201, `book create answered ${response.status} ${response.text.slice(0, 300)}`);
+  return response.json;
+}
+
+/** Answers a book and its pieces (asserting success). */
+export async function loadBook(service, token, id) {
+  const response = await service.call('GET', `/api/v1/desk/projects/${id}/`, { token });
+  assert.equal(response.status, 200, `book answered ${response.status} ${response.text.slice(0, 300)}`);
+  return response.json;
+}
+
+/** Creates a piece filed in a book and answers its draft record (asserting success). */
+export async function createBookPiece(service, token, bookId, { title } = {}) {
+  const json = title === undefined ? {} : { title };
+  const response = await service.call('POST', `/api/v1/desk/projects/${bookId}/pieces/`, { token, json });
+  assert.equal(response.status, 201, `piece create answered ${response.status} ${response.text.slice(0, 300)}`);
+  return response.json.document;
+}
+
+/** Answers the Trash list (asserting success). */
+export async function listTrash(service, token) {
+  const response = await service.call('GET', '/api/v1/desk/trash/', { token });
+  assert.equal(response.status, 200, `trash answered ${response.status} ${response.text.slice(0, 300)}`);
+  return response.json;
+}
+
+/** Answers the book list (asserting success). */
+export async function listBooks(service, token) {
+  const response = await service.call('GET', '/api/v1/desk/projects/', { token });
+  assert.equal(response.status, 200, `books answered ${response.status} ${response.text.slice(0, 300)}`);
+  return response.json;
+}
+
+/** Answers the draft list with trashed pieces (asserting success). */
+export async function listDrafts(service, token) {
+  const response = await service.call('GET', '/api/v1/desk/drafts/?include=trashed', { token });
+  assert.equal(response.status, 200, `list answered ${response.status} ${response.text.slice(0, 300)}`);
+  return response.json;
+}

@@ -304,6 +304,7 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
     Database& db = ctx->db();
     return db.transaction([&] {
       const SqlRow draft = ownedDraft(db, userId, pathId(request, 1));
+      if (!draft.isNull(10)) refuseNotFound();  // a piece in Trash is restored before it is filed
       const std::optional<int64_t> previous = draft.optionalInteger(7);
       if (target) {
         const SqlRow project = ownedProject(db, userId, *target);
@@ -409,7 +410,7 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
       } else if (name == "limit" && digits && std::stoll(value) >= 1 && std::stoll(value) <= 50) {
         limit = std::stoll(value);
       } else {
-        refuseField(name, "Not an allowed query parameter.");
+        refuseField(name, "Not an allowed query parameter or value.");
       }
     }
     Database& db = ctx->db();
