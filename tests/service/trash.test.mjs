@@ -195,6 +195,18 @@ describe('Trash', () => {
     assertTimestamp((await loadDraft(service, token, ids[1])).deletedAt, 'deletedAt after the refusal');
   });
 
+  test('a piece in Trash cannot be filed in a book until it is restored', async () => {
+    const { book } = await bookWithChapters('Shelf');
+    const { document: loose } = await createDraft(service, token, { text: 'kept aside' });
+    await trashDraft(loose.id);
+
+    const response = await call('PUT', `${drafts}${loose.id}/project/`, { projectId: book.id });
+    assertRefused(response, 404, 'not_found');
+    const after = await loadDraft(service, token, loose.id);
+    assert.equal(after.projectId, null);
+    assertTimestamp(after.deletedAt, 'deletedAt after the refusal');
+  });
+
   test('an empty book goes to Trash with no pieces', async () => {
     const { project } = await createBook(service, token, { title: 'Blank' });
     const deleted = await call('DELETE', `${projects}${project.id}/`);
