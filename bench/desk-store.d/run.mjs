@@ -11,15 +11,17 @@
 // collection and the bridge's encoding count as they would in the window.
 //
 // Settings (environment): BENCH_ROUNDS (default 3).
-import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { mkdtemp, rm } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { fileURLToPath } from "node:url";
+import { buildPage, CHROMIUM, CHROMIUM_FLAGS, fromUi, median, PAGE_ORIGIN, servePage } from "../lib/browser-page.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const uiDir = path.resolve(here, "../../ui");
 const pageDir = path.join(here, "page");
+const BENCH_NAME = "desk-store";
 
 const SIZES = [100, 1000, 2000];
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
@@ -27,18 +29,6 @@ const WARM_UP = 4;
 const SAMPLES = 16;
 const TASK_EDITS = 100;
 const EDIT_INTERVAL_MS = 30;
-const CHROMIUM = "/usr/bin/chromium";
-const FLAGS = [
-  "--headless",
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-];
-const ORIGIN = "http://localhost";
 // BENCH_DETAIL=1 also traces V8 and prints what the longest task was made of
 // (garbage collection, timers, …); the extra tracing slows tasks a little.
 const DETAIL = process.env.BENCH_DETAIL === "1";
@@ -50,59 +40,8 @@ const TRACE_CATEGORIES = [
 ];
 
 const uiRequire = createRequire(path.join(uiDir, "package.json"));
-function fromUi(name) {
-  try {
-    return uiRequire.resolve(name);
-  } catch {
-    console.error(`desk-store: ${name} is missing in ui/node_modules; run 'make build' first.`);
-    process.exit(1);
-  }
-}
 
-async function buildPage(workDir, outDir) {
-  const { build } = await import(pathToFileURL(fromUi("vite")).href);
-  await build({
-    configFile: false,
-    root: pageDir,
-    cacheDir: path.join(workDir, "vite"),
-    logLevel: "warn",
-    build: { outDir, emptyOutDir: true, target: "chrome102", modulePreload: { polyfill: false } },
-    plugins: [
-      {
-        // The page lives outside ui/ but uses ui/'s packages.
-        name: "packages-from-ui",
-        enforce: "pre",
-        resolveId(source, importer, options) {
-          if (!importer || !importer.startsWith(pageDir) || /^[./\0]/.test(source)) return null;
-          return this.resolve(source, path.join(uiDir, "package.json"), { ...options, skipSelf: true });
-        },
-      },
-    ],
-  });
-}
 
-const contentTypes = { ".html": "text/html", ".js": "text/javascript" };
-
-async function servePage(page, outDir) {
-  await page.route(`${ORIGIN}/**`, async (route) => {
-    const name = new URL(route.request().url()).pathname;
-    const file = path.join(outDir, name === "/" ? "index.html" : name);
-    const body = file.startsWith(outDir) ? await readFile(file).catch(() => null) : null;
-    if (!body) return route.fulfill({ status: 404 });
-    await route.fulfill({
-      body,
-      contentType: contentTypes[path.extname(file)] ?? "application/octet-stream",
-      // Cross-origin isolation gives the page's clock its fine resolution.
-      headers: { "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp" },
-    });
-  });
-}
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 const ms = (value) => `${value.toFixed(2)} ms`;
 
 /** Records a trace of the page while `work` runs; answers its events. */
@@ -163,7 +102,7 @@ async function round(context, outDir, pieces) {
   const page = await context.newPage();
   try {
     await servePage(page, outDir);
-    await page.goto(`${ORIGIN}/`);
+    await page.goto(`${PAGE_ORIGIN}/`);
     await page.waitForFunction(() => window.deskBench !== undefined);
     const prepared = await page.evaluate((count) => window.deskBench.prepare(count), pieces);
     const samples = await page.evaluate((count) => window.deskBench.measureEdits(count), WARM_UP + SAMPLES);
@@ -188,17 +127,17 @@ async function round(context, outDir, pieces) {
 }
 
 async function main() {
-  const { chromium } = uiRequire(fromUi("playwright-core"));
+  const { chromium } = uiRequire(fromUi("playwright-core", BENCH_NAME));
   const workDir = await mkdtemp(path.join(tmpdir(), "kovani-desk-store-"));
   const outDir = path.join(workDir, "page");
   let context;
   const figures = {};
   try {
-    await buildPage(workDir, outDir);
+    await buildPage(pageDir, workDir, outDir, BENCH_NAME);
     context = await chromium.launchPersistentContext(path.join(workDir, "profile"), {
       executablePath: CHROMIUM,
       headless: true,
-      args: FLAGS,
+      args: CHROMIUM_FLAGS,
     });
     console.log(
       `desk store: ${SAMPLES} measured edits per round, then ${TASK_EDITS} edits ${EDIT_INTERVAL_MS} ms apart; ${ROUNDS} rounds per size`,

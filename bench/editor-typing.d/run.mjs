@@ -8,15 +8,17 @@
 // Each round opens a fresh page with the three editors side by side and types
 // into them by turns; the figure is the median over rounds of the ratio of
 // median keystroke costs.
-import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { mkdtemp, rm } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { fileURLToPath } from "node:url";
+import { buildPage, CHROMIUM, CHROMIUM_FLAGS, fromUi, median, PAGE_ORIGIN, servePage } from "../lib/browser-page.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const uiDir = path.resolve(here, "../../ui");
 const pageDir = path.join(here, "page");
+const BENCH_NAME = "editor-typing";
 
 const LIMIT = 60_000;
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
@@ -24,19 +26,6 @@ const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
 const BLOCKS = 24;
 const BLOCK = 30;
 const SETTLE = 5;
-const CHROMIUM = "/usr/bin/chromium";
-const FLAGS = [
-  "--headless",
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-];
-// The page is served from memory under this origin; nothing goes on the network.
-const ORIGIN = "http://localhost";
 
 /** What the writer types: prose with a new paragraph now and then. */
 function typedText(length) {
@@ -47,59 +36,8 @@ function typedText(length) {
 }
 
 const uiRequire = createRequire(path.join(uiDir, "package.json"));
-function fromUi(name) {
-  try {
-    return uiRequire.resolve(name);
-  } catch {
-    console.error(`editor-typing: ${name} is missing in ui/node_modules; run 'make build' first.`);
-    process.exit(1);
-  }
-}
 
-async function buildPage(workDir, outDir) {
-  const { build } = await import(pathToFileURL(fromUi("vite")).href);
-  await build({
-    configFile: false,
-    root: pageDir,
-    cacheDir: path.join(workDir, "vite"),
-    logLevel: "warn",
-    build: { outDir, emptyOutDir: true, target: "chrome102", modulePreload: { polyfill: false } },
-    plugins: [
-      {
-        // The page lives outside ui/ but uses ui/'s packages.
-        name: "packages-from-ui",
-        enforce: "pre",
-        resolveId(source, importer, options) {
-          if (!importer || !importer.startsWith(pageDir) || /^[./\0]/.test(source)) return null;
-          return this.resolve(source, path.join(uiDir, "package.json"), { ...options, skipSelf: true });
-        },
-      },
-    ],
-  });
-}
 
-const contentTypes = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
-
-async function servePage(page, outDir) {
-  await page.route(`${ORIGIN}/**`, async (route) => {
-    const name = new URL(route.request().url()).pathname;
-    const file = path.join(outDir, name === "/" ? "index.html" : name);
-    const body = file.startsWith(outDir) ? await readFile(file).catch(() => null) : null;
-    if (!body) return route.fulfill({ status: 404 });
-    await route.fulfill({
-      body,
-      contentType: contentTypes[path.extname(file)] ?? "application/octet-stream",
-      // Cross-origin isolation gives the page's clock its fine resolution.
-      headers: { "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp" },
-    });
-  });
-}
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 const ms = (value) => `${value.toFixed(3)} ms`;
 
 const variants = ["bare", "kovani", "kit"];
@@ -113,7 +51,7 @@ async function round(context, outDir, typed) {
   const page = await context.newPage();
   try {
     await servePage(page, outDir);
-    await page.goto(`${ORIGIN}/`);
+    await page.goto(`${PAGE_ORIGIN}/`);
     await page.waitForFunction(() => window.typingBench !== undefined);
     await page.evaluate(([all, length]) => window.typingBench.open(all, length), [variants, LIMIT - typed.length]);
     const type = async (character) => (character === "\n" ? page.keyboard.press("Enter") : page.keyboard.type(character));
@@ -143,14 +81,14 @@ async function round(context, outDir, typed) {
 }
 
 async function main() {
-  const { chromium } = uiRequire(fromUi("playwright-core"));
+  const { chromium } = uiRequire(fromUi("playwright-core", BENCH_NAME));
   const workDir = await mkdtemp(path.join(tmpdir(), "kovani-editor-typing-"));
   const outDir = path.join(workDir, "page");
   const userDataDir = path.join(workDir, "profile");
   let context;
   try {
-    await buildPage(workDir, outDir);
-    context = await chromium.launchPersistentContext(userDataDir, { executablePath: CHROMIUM, headless: true, args: FLAGS });
+    await buildPage(pageDir, workDir, outDir, BENCH_NAME);
+    context = await chromium.launchPersistentContext(userDataDir, { executablePath: CHROMIUM, headless: true, args: CHROMIUM_FLAGS });
     const typed = typedText(BLOCKS * BLOCK);
     const perEditor = BLOCKS * (BLOCK - SETTLE);
     console.log(
