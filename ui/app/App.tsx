@@ -3,6 +3,9 @@ import { PrefsProvider } from "./prefs/PrefsProvider";
 import { AppRoutes } from "./routes/AppRoutes";
 import { AuthProvider } from "../service/session/AuthProvider";
 import { NativeSignInProvider } from "../service/session/NativeSignInProvider";
+import { telemetry } from "./telemetry";
+
+const markSignedOut = () => telemetry().setSignedIn(false);
 
 /**
  * The long-lived contexts, outermost first: the router on the web view's
@@ -11,7 +14,7 @@ import { NativeSignInProvider } from "../service/session/NativeSignInProvider";
 export function App() {
   return (
     <BrowserRouter>
-      <AuthProvider>
+      <AuthProvider onSignedOut={markSignedOut}>
         <NativeSignInProvider>
           <PrefsProvider>
             <AppRoutes />

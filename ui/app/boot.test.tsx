@@ -26,14 +26,15 @@ describe("boot", () => {
     window.history.replaceState(null, "", "/");
   });
 
-  it("renders the routed view into #root and guards reloads", () => {
+  it("renders the routed view into #root and guards reloads", async () => {
     const doc = pageWithRoot();
     const win = new EventTarget() as Window;
-    act(() => {
+    await act(async () => {
       const root = boot(doc, win, validSettings);
       unmounts.push(() => root.unmount());
     });
-    expect(doc.querySelector("#root [data-route=home] h1")?.textContent).toBe("Your desk");
+    // Outside the host there is no stored session, so the gate leads to sign-in.
+    expect(doc.querySelector("#root [data-route=sign-in] h1")?.textContent).toBe("Kovani");
     expect(pressF5(win)).toBe(true);
   });
 

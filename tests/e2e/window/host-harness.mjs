@@ -64,12 +64,16 @@ export function launchAgain(home, args, timeoutMs = 20000) {
 }
 
 /**
- * Starts the host and connects to its page. Resolves with
+ * Starts the host and connects to its page. `env` adds to (or replaces) the host's
+ * environment, for example a PATH whose `xdg-open` stands in for the browser. Resolves with
  * { client, evaluate, pageTargets, stop, home, child }.
  */
-export async function startHost({ args = [], home = makeHome() } = {}) {
+export async function startHost({ args = [], home = makeHome(), env = {} } = {}) {
   const port = await freePort();
-  const child = spawn(hostBinary, args, { env: hostEnvironment(home, port), stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = spawn(hostBinary, args, {
+    env: { ...hostEnvironment(home, port), ...env },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
   let stderr = '';
   child.stderr.on('data', (chunk) => {
     stderr += chunk;

@@ -13,9 +13,15 @@ describe('the desk window', () => {
   let host;
   before(async () => {
     host = await startHost();
+    // The gated routes need a session; no service answers here, so the desk stays empty.
+    const record = JSON.stringify({ v: 1, token: 'window-test', userId: '1' });
+    await host.invoke('token_set', { origin: serviceOrigin, token: record });
     await host.waitFor('document.querySelector("#root [data-route]")');
   });
-  after(() => host?.stop());
+  after(async () => {
+    await host?.invoke('token_clear', { origin: serviceOrigin });
+    await host?.stop();
+  });
 
   async function open(path) {
     await host.client.Page.navigate({ url: interfaceOrigin + path });

@@ -4,14 +4,6 @@ import { useParams } from "react-router";
 // data-route attribute (and the route's parameter) tells end-to-end tests
 // which route rendered.
 
-export function SignInPlaceholder() {
-  return (
-    <section data-route="sign-in">
-      <h1>Sign in</h1>
-    </section>
-  );
-}
-
 export function HomePlaceholder() {
   return (
     <section data-route="home">

@@ -1,0 +1,330 @@
+// Signing in for real: the desk window against the real Kovani service on the origin this
+// build is made for (http://localhost:3022), with the session kept in the Secret Service that
+// the test run provides. The writer's browser is a stand-in `xdg-open` that notes the URL it
+// was asked to open; the test then plays the browser against the service's own sign-in page.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { interfaceOrigin, launchAgain, makeHome, startHost } from './host-harness.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+const serverBinary = join(root, 'build/bin/kovani-server');
+const origin = 'http://localhost:3022';
+const email = 'demo@kovani.example';
+const password = 'a long walk, and a poem';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const sentences = {
+  wrongPassword: 'That email and password did not match an account.',
+  expired: 'Your session expired. Sign in again.',
+  noPending: 'That link was for a sign-in this app is no longer waiting on. Ask for a new one, or use your password.',
+  alreadySignedIn:
+    "A sign-in link arrived, but you're already signed in — nothing changed. To switch accounts, sign out first.",
+  browserOpen: "Your browser is open. Finish there and you'll be brought back here.",
+};
+
+async function ensurePortFree(port) {
+  await new Promise((resolvePort, reject) => {
+    const probe = createServer();
+    probe.once('error', () =>
+      reject(new Error(`port ${port} is taken (is the local service running?); these tests run the service there`)),
+    );
+    probe.listen(port, '127.0.0.1', () => probe.close(resolvePort));
+  });
+}
+
+/** The real service on port 3022 with one account on the plus plan. */
+async function startService() {
+  if (!existsSync(serverBinary)) throw new Error(`${serverBinary} is not built; run make build`);
+  await ensurePortFree(3022);
+  const dir = mkdtempSync(join(tmpdir(), 'kovani-sign-in-'));
+  const db = join(dir, 'kovani.sqlite3');
+  const added = spawnSync(serverBinary, ['user', 'add', '--db', db, '--email', email, '--plan', 'plus'], {
+    input: `${password}\n`,
+    encoding: 'utf8',
+  });
+  if (added.status !== 0) throw new Error(`kovani-server user add failed: ${added.stderr}`);
+
+  const child = spawn(serverBinary, ['serve', '--port', '3022', '--db', db], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let log = '';
+  child.stderr.setEncoding('utf8').on('data', (chunk) => (log += chunk));
+  await new Promise((resolveStart, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error(`kovani-server did not start:\n${log}`)), 15000);
+    child.stdout.setEncoding('utf8').on('data', (chunk) => {
+      out += chunk;
+      if (out.includes('listening on 127.0.0.1:3022')) {
+        clearTimeout(timer);
+        resolveStart();
+      }
+    });
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`kovani-server exited (${code}):\n${log}`));
+    });
+  });
+  const outbox = join(dir, 'outbox.log');
+  return {
+    /** The sign-in links the service "mailed": it writes them to an outbox file. */
+    mailedLinks: () => (existsSync(outbox) ? readFileSync(outbox, 'utf8').split('\n').filter(Boolean) : []),
+    /** How many requests the service answered on a route, from its request log. */
+    answered: (method, route) => log.split('\n').filter((line) => line.startsWith(`${method} ${route} `)).length,
+    stop: () => {
+      child.kill('SIGTERM');
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+/** A home whose `xdg-open` writes the URL it is given to a file instead of opening a browser. */
+function homeWithBrowser() {
+  const home = makeHome();
+  const bin = join(home.home, 'bin');
+  mkdirSync(bin);
+  const opened = join(home.home, 'opened-urls.txt');
+  writeFileSync(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(join(bin, 'xdg-open'), 0o755);
+  return {
+    home,
+    env: { PATH: `${bin}:${process.env.PATH}` },
+    openedUrls: () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []),
+  };
+}
+
+async function serviceSignIn() {
+  const response = await fetch(`${origin}/api/auth/sign-in/email/`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json', 'x-kovani-client': 'native' },
+    body: JSON.stringify({ email, password }),
+  });
+  assert.equal(response.status, 200);
+  return { token: response.headers.get('set-auth-token'), userId: (await response.json()).user.id };
+}
+
+async function accountStatus(token) {
+  const response = await fetch(`${origin}/api/v1/desk/account/`, {
+    headers: { authorization: `Bearer ${token}`, 'x-kovani-client': 'native' },
+  });
+  return response.status;
+}
+
+async function storedSession(host) {
+  const { ok, value } = await host.invoke('token_get', { origin });
+  assert.equal(ok, true);
+  return value === null ? null : JSON.parse(value);
+}
+
+/** Types into a field the way a writer does, over what it held: focus, select, text input. */
+async function typeInto(host, selector, text) {
+  await host.evaluate(`(() => {
+    const field = document.querySelector(${JSON.stringify(selector)});
+    field.focus();
+    field.select();
+  })()`);
+  await host.client.Input.insertText({ text });
+}
+
+async function signInWithPassword(host, withPassword) {
+  await host.waitFor('document.querySelector("[data-route=sign-in] input[name=email]")');
+  await typeInto(host, 'input[name=email]', email);
+  await typeInto(host, 'input[name=password]', withPassword);
+  await host.evaluate('document.querySelector(".signin__submit").click()');
+}
+
+const onDesk = (host) =>
+  host.waitFor('location.pathname === "/" && document.querySelector(".main-screen__account[data-plan=plus]")', 20000);
+
+const messageIs = (host, text) =>
+  host.waitFor(`document.querySelector(".signin__message")?.textContent === ${JSON.stringify(text)}`);
+
+/** Plays the writer's browser: opens the service's sign-in page and submits it. */
+async function finishInBrowser(browserUrl) {
+  const page = await fetch(browserUrl);
+  assert.equal(page.status, 200);
+  const html = await page.text();
+  const flow = /name="flow" value="([^"]+)"/.exec(html)?.[1];
+  assert.ok(flow, 'the sign-in page carries its flow');
+  const answer = await fetch(new URL('/api/v1/auth/native/google/', origin), {
+    method: 'POST',
+    headers: { 'content-type': 'application/x-www-form-urlencoded' },
+    body: new URLSearchParams({ flow, email, password }).toString(),
+    redirect: 'manual',
+  });
+  assert.equal(answer.status, 302);
+  return answer.headers.get('location');
+}
+
+describe('signing in to the desk', () => {
+  let service;
+  let account;
+  before(async () => {
+    service = await startService();
+    account = await serviceSignIn();
+  });
+  after(() => service?.stop());
+
+  test('with email and password, the program opens signed in after a restart, and signing out ends it', async () => {
+    const browser = homeWithBrowser();
+    let host = await startHost({ home: browser.home, env: browser.env });
+    try {
+      // Whatever an earlier run left in the shared keyring goes first.
+      await host.invoke('token_clear', { origin });
+      await host.client.Page.navigate({ url: `${interfaceOrigin}/` });
+      await host.waitFor('location.pathname === "/sign-in"');
+
+      await signInWithPassword(host, 'not the password');
+      await messageIs(host, sentences.wrongPassword);
+      assert.equal(await storedSession(host), null);
+
+      await signInWithPassword(host, password);
+      await onDesk(host);
+      const stored = await storedSession(host);
+      assert.equal(stored.v, 1);
+      assert.equal(stored.userId, account.userId);
+      assert.equal(await accountStatus(stored.token), 200);
+      const pageText = await host.evaluate('document.documentElement.outerHTML');
+      assert.ok(!pageText.includes(stored.token), 'the token is nowhere on the page');
+      assert.ok(!pageText.includes(password), 'the password is nowhere on the page');
+
+      await host.stop();
+      host = await startHost({ home: browser.home, env: browser.env });
+      await onDesk(host);
+      assert.deepEqual(await storedSession(host), stored);
+
+      await host.evaluate('document.querySelector(".main-screen__sign-out").click()');
+      await host.waitFor('location.pathname === "/sign-in"');
+      assert.equal(await storedSession(host), null);
+      // The service was told: the old token no longer opens the account.
+      for (let tries = 0; (await accountStatus(stored.token)) !== 401; tries++) {
+        assert.ok(tries < 50, 'the token was not ended on the service');
+        await sleep(100);
+      }
+    } finally {
+      await host.stop();
+      browser.home.remove();
+    }
+  });
+
+  test('through the browser, the code coming back as a second launch is exchanged once', async () => {
+    const browser = homeWithBrowser();
+    const host = await startHost({ home: browser.home, env: browser.env });
+    try {
+      await host.invoke('token_clear', { origin });
+      await host.client.Page.navigate({ url: `${interfaceOrigin}/` });
+      await host.waitFor('[...document.querySelectorAll(".signin__way")].some((b) => b.textContent === "Continue with Google")');
+      await host.evaluate(
+        '[...document.querySelectorAll(".signin__way")].find((b) => b.textContent === "Continue with Google").click()',
+      );
+      await host.waitFor(`document.body.textContent.includes(${JSON.stringify(sentences.browserOpen)})`);
+
+      const [browserUrl] = browser.openedUrls();
+      assert.ok(browserUrl, 'the program opened the browser');
+      const opened = new URL(browserUrl);
+      assert.equal(opened.origin, origin);
+      assert.equal(opened.pathname, '/api/v1/auth/native/google/');
+
+      const callback = await finishInBrowser(browserUrl);
+      assert.match(callback, /^kovani:\/\/auth\/callback\?code=[A-Za-z0-9_-]{16,128}$/);
+      const exchangesBefore = service.answered('POST', '/api/v1/auth/native/exchange/');
+      assert.equal(await launchAgain(browser.home, [callback]), 0);
+      assert.equal(await launchAgain(browser.home, [callback]), 0);
+      await onDesk(host);
+      const stored = await storedSession(host);
+      assert.equal(stored.userId, account.userId);
+      assert.equal(await accountStatus(stored.token), 200);
+
+      // Delivered once more while signed in: nothing changes, and the writer is told.
+      assert.equal(await launchAgain(browser.home, [callback]), 0);
+      await host.waitFor(
+        `document.querySelector(".main-screen__sentence")?.textContent === ${JSON.stringify(sentences.alreadySignedIn)}`,
+      );
+      assert.equal(service.answered('POST', '/api/v1/auth/native/exchange/') - exchangesBefore, 1);
+      assert.deepEqual(await storedSession(host), stored);
+    } finally {
+      await host.stop();
+      browser.home.remove();
+    }
+  });
+
+  test('with a sign-in link from the mail, opened on this computer', async () => {
+    const browser = homeWithBrowser();
+    const host = await startHost({ home: browser.home, env: browser.env });
+    try {
+      await host.invoke('token_clear', { origin });
+      await host.client.Page.navigate({ url: `${interfaceOrigin}/` });
+      await host.waitFor('document.querySelector("[data-route=sign-in] input[name=email]")');
+      await typeInto(host, 'input[name=email]', email);
+      await host.evaluate(
+        '[...document.querySelectorAll(".signin__way")].find((b) => b.textContent === "Send me a sign-in link").click()',
+      );
+      const linkSent = `The link is in your mail at ${email}. Open it on this computer and you'll be brought back here.`;
+      await host.waitFor(`document.body.textContent.includes(${JSON.stringify(linkSent)})`);
+      assert.deepEqual(browser.openedUrls(), [], 'a sign-in link opens no browser');
+
+      const mailed = service.mailedLinks().filter((line) => line.startsWith(`${email} `));
+      assert.equal(mailed.length, 1);
+      const landing = mailed[0].split(' ')[1];
+      const answer = await fetch(landing, { redirect: 'manual' });
+      assert.equal(answer.status, 302);
+      assert.equal(await launchAgain(browser.home, [answer.headers.get('location')]), 0);
+      await onDesk(host);
+      assert.equal((await storedSession(host)).userId, account.userId);
+      await host.evaluate('document.querySelector(".main-screen__sign-out").click()');
+      await host.waitFor('location.pathname === "/sign-in"');
+    } finally {
+      await host.stop();
+      browser.home.remove();
+    }
+  });
+
+  test('a sign-in link that launches the program is for no sign-in of this run', async () => {
+    const browser = homeWithBrowser();
+    const link = 'kovani://auth/callback?code=abcdefghijklmnopqrstuvwxyz';
+    const clearing = await startHost({ home: browser.home, env: browser.env });
+    await clearing.invoke('token_clear', { origin });
+    await clearing.stop();
+    const exchangesBefore = service.answered('POST', '/api/v1/auth/native/exchange/');
+    const host = await startHost({ home: browser.home, env: browser.env, args: [link] });
+    try {
+      await host.waitFor('location.pathname === "/sign-in"');
+      await messageIs(host, sentences.noPending);
+      assert.equal(service.answered('POST', '/api/v1/auth/native/exchange/'), exchangesBefore);
+    } finally {
+      await host.stop();
+      browser.home.remove();
+    }
+  });
+
+  test('a 401 from the service ends the session and says it expired', async () => {
+    const browser = homeWithBrowser();
+    let host = await startHost({ home: browser.home, env: browser.env });
+    try {
+      const session = await serviceSignIn();
+      await host.invoke('token_set', { origin, token: JSON.stringify({ v: 1, ...session }) });
+      await host.client.Page.navigate({ url: `${interfaceOrigin}/` });
+      await onDesk(host);
+      await host.stop();
+
+      // The session ends on the service while the program is closed.
+      const ended = await fetch(`${origin}/api/auth/sign-out/`, {
+        method: 'POST',
+        headers: { authorization: `Bearer ${session.token}`, 'content-type': 'application/json' },
+        body: '{}',
+      });
+      assert.equal(ended.status, 200);
+
+      host = await startHost({ home: browser.home, env: browser.env });
+      await host.waitFor('location.pathname === "/sign-in"', 20000);
+      await messageIs(host, sentences.expired);
+      assert.equal(await storedSession(host), null);
+    } finally {
+      await host.stop();
+      browser.home.remove();
+    }
+  });
+});
