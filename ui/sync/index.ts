@@ -55,3 +55,35 @@ export {
   type StoredDocument,
   type SyncState,
 } from "./deskStoreRecords";
+
+// The sync engine: sending, pulling, gone pieces and keep-as-new.
+export {
+  DEFAULT_AUTOSAVE_DEBOUNCE_MS,
+  DEFAULT_RETRY_DELAYS_MS,
+  DRAIN_LIMIT,
+  FLUSH_ROUND_LIMIT,
+  GONE_REPROBE_MS,
+  NO_UUID_MESSAGE,
+  PROBE_LIMIT,
+  createSyncEngine,
+} from "./syncEngine";
+export { mergeRecord, recordDocument, type MergeRequest } from "./mergeRecord";
+export { createSerialSection, type SerialSection } from "./serialSection";
+export type {
+  DocumentChange,
+  EditOptions,
+  EngineEvent,
+  EngineListener,
+  EngineOptions,
+  EngineScheduler,
+  EngineTelemetry,
+  EngineTelemetryEvent,
+  FilingEntry,
+  ForgetOptions,
+  KeepResult,
+  ListingOptions,
+  ResolveChoice,
+  SyncEngine,
+  SyncTransport,
+  TimerHandle,
+} from "./syncEngineTypes";

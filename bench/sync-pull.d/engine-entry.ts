@@ -1,0 +1,11 @@
+// What the pull benchmark needs from the interface's sources, bundled for Node.
+export {
+  createSyncEngine,
+  openDeskStore,
+  documentOfText,
+  textOfDocument,
+  documentsEqual,
+  normaliseTitle,
+} from "../../ui/sync/index";
+export { createMemoryDeskStoreHost } from "../../ui/sync/memoryDeskStoreHost";
+export { createHttpTransport } from "../../ui/service/httpTransport";

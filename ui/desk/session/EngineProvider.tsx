@@ -1,0 +1,109 @@
+import { createContext, useContext, useEffect, useState, type ReactNode } from "react";
+import { destroyWindow, onWindowCloseRequested, onWindowFocus } from "../../app/host";
+import { telemetry } from "../../app/telemetry";
+import { createHttpTransport, hostRequest } from "../../service";
+import type { SyncEngine } from "../../sync";
+import { openHostDeskStore } from "../../sync/hostDeskStore";
+import { createDeskSession, type DeskSession, type DeskSessionDeps, type DeskView } from "./deskSession";
+
+// The desk session for the views: one per signed-in account (key it by the
+// account id), reached through useEngine and never around it.
+
+export interface EngineContextValue extends DeskView, Omit<DeskSession, "view" | "subscribe" | "start" | "stop" | "engine"> {
+  /** The engine itself, for the library's trash operations. */
+  trashEngine: () => SyncEngine | null;
+}
+
+const EngineContext = createContext<EngineContextValue | null>(null);
+
+export interface EngineProviderProps {
+  userId: string;
+  origin: string;
+  /** The session's token getter and 401 handler, bound to the token current at mount. */
+  session: { getToken: () => string | null; handleUnauthorized: () => void };
+  savePreferences: () => Promise<void>;
+  /** Replaces the host and platform (tests). */
+  deps?: Partial<DeskSessionDeps>;
+  children?: ReactNode;
+}
+
+// The engine of the desk that closed last, so that a late editor commit still lands.
+let previousEngine: SyncEngine | null = null;
+
+function hostDeps(props: EngineProviderProps): DeskSessionDeps {
+  return {
+    openStore: () => openHostDeskStore({ origin: props.origin, userId: props.userId }),
+    createTransport: () =>
+      createHttpTransport({
+        baseUrl: props.origin,
+        getToken: props.session.getToken,
+        onUnauthorized: props.session.handleUnauthorized,
+        fetchImpl: hostRequest,
+      }),
+    record: (event) => telemetry().record(event),
+    setSignedIn: (signedIn) => telemetry().setSignedIn(signedIn),
+    platformOnline: () => (typeof navigator === "undefined" ? null : navigator.onLine),
+    onConnectivity(handler) {
+      const online = () => handler(true);
+      const offline = () => handler(false);
+      window.addEventListener("online", online);
+      window.addEventListener("offline", offline);
+      return () => {
+        window.removeEventListener("online", online);
+        window.removeEventListener("offline", offline);
+      };
+    },
+    onWindowFocus,
+    onCloseRequested: onWindowCloseRequested,
+    onPageFocus(handler) {
+      window.addEventListener("focus", handler);
+      return () => window.removeEventListener("focus", handler);
+    },
+    savePreferences: props.savePreferences,
+    destroyWindow,
+  };
+}
+
+export function EngineProvider(props: EngineProviderProps) {
+  const [session] = useState(() => createDeskSession({ ...hostDeps(props), ...props.deps }, previousEngine));
+  const [view, setView] = useState<DeskView>(session.view());
+
+  useEffect(() => {
+    const off = session.subscribe(setView);
+    void session.start();
+    return () => {
+      off();
+      session.stop();
+      previousEngine = session.engine() ?? previousEngine;
+    };
+  }, [session]);
+
+  const value: EngineContextValue = {
+    ...view,
+    refresh: session.refresh,
+    flush: session.flush,
+    createDocument: session.createDocument,
+    edit: session.edit,
+    archive: session.archive,
+    resolveConflict: session.resolveConflict,
+    forgetDocument: session.forgetDocument,
+    adoptFiling: session.adoptFiling,
+    openLease: session.openLease,
+    keepAsNew: session.keepAsNew,
+    isKept: session.isKept,
+    deleteGone: session.deleteGone,
+    whenCreated: session.whenCreated,
+    pullDocument: session.pullDocument,
+    storedDocument: session.storedDocument,
+    registerBeforeClose: session.registerBeforeClose,
+    closeWindow: session.closeWindow,
+    trashEngine: session.engine,
+  };
+  return <EngineContext.Provider value={value}>{props.children}</EngineContext.Provider>;
+}
+
+export function useEngine(): EngineContextValue {
+  const value = useContext(EngineContext);
+  if (value === null) throw new Error("useEngine must be used inside <EngineProvider>");
+  return value;
+}
