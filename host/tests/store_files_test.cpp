@@ -211,11 +211,13 @@ TEST(AtomicStore, AKilledWriterLeavesAWholeFile) {
   long writes = 0;
   long next = 1;
   int kills = 0;
-  while (writes < 300 && kills < 400) {
+  // On a loaded machine a writer may be killed before it writes at all, so the number of
+  // kills is bounded loosely and only the number of writes decides when enough was seen.
+  while (writes < 300 && kills < 3000) {
     QProcess process;
     process.start(writer, {root.path(), kName, QString::number(next)});
     ASSERT_TRUE(process.waitForStarted());
-    QThread::msleep(QRandomGenerator::global()->bounded(5, 40));
+    QThread::msleep(QRandomGenerator::global()->bounded(5, 60));
     process.kill();
     process.waitForFinished();
     ++kills;

@@ -1,27 +1,73 @@
+import { useMemo, type ReactNode } from "react";
 import { Navigate, Outlet, Route, Routes } from "react-router";
+import { HomeView, PieceView } from "../../desk/deskPage";
 import { MainScreen } from "../../desk/MainScreen";
+import { EngineProvider, useEngine } from "../../desk/session";
 import { AccountProvider, type ApiFailureRecord } from "../../service/account/AccountProvider";
 import { eventTime, telemetry } from "../telemetry";
+import { useAuth } from "../../service/session/AuthProvider";
 import { SessionGate } from "../../service/session/SessionGate";
 import { SignInPage } from "../../service/session/SignInPage";
-import { ArcPlaceholder, DeskPlaceholder, HomePlaceholder, ProjectPlaceholder, TrashPlaceholder } from "./placeholderViews";
+import { buildSettings } from "../buildSettings";
+import { usePrefs } from "../prefs/PrefsProvider";
+import { ArcPlaceholder, ProjectPlaceholder, TrashPlaceholder } from "./placeholderViews";
 import { routePaths } from "./routePaths";
 
 /**
  * The layout every gated route shares: the session gate around the signed-in
- * desk (the account, then the main screen), rebuilt for every user id.
+ * desk (the desk session, the account, then the main screen), rebuilt for
+ * every user id.
  */
 const recordApiFailure = (failure: ApiFailureRecord) =>
   telemetry().record({ ts: eventTime(), event: "api_failure", ...failure });
 
+/** The desk session's state while it is not ready: opening, or why it could not open. */
+function DeskSessionLine() {
+  const { status, error } = useEngine();
+  if (status === "starting") return <p className="meta" data-desk-session="starting">Opening your desk…</p>;
+  if (status === "unavailable") return <p className="meta" data-desk-session="unavailable">{error}</p>;
+  return null;
+}
+
+/** The account, read once the desk session is ready. */
+function DeskAccount({ children }: { children: ReactNode }) {
+  const { status } = useEngine();
+  return (
+    <AccountProvider recordApiFailure={recordApiFailure} deskReady={status === "ready"}>
+      {children}
+    </AccountProvider>
+  );
+}
+
+/** The signed-in desk of one account: its desk session around the account and the main screen. */
+function SignedInDesk({ userId }: { userId: string }) {
+  const { bindSession } = useAuth();
+  const { flush } = usePrefs();
+  // Bound once per mount, so the desk never acts for a later session.
+  const session = useMemo(() => bindSession(), [bindSession]);
+  const origin = useMemo(() => buildSettings().apiBaseUrl, []);
+  return (
+    <EngineProvider userId={userId} origin={origin} session={session} savePreferences={flush}>
+      <DeskAccount>
+        <MainScreen>
+          <DeskSessionLine />
+          <Outlet />
+        </MainScreen>
+      </DeskAccount>
+    </EngineProvider>
+  );
+}
+
+function SignedInDeskForUser() {
+  const { userId } = useAuth();
+  if (userId === null) return null;
+  return <SignedInDesk key={userId} userId={userId} />;
+}
+
 function GatedLayout() {
   return (
     <SessionGate>
-      <AccountProvider recordApiFailure={recordApiFailure}>
-        <MainScreen>
-          <Outlet />
-        </MainScreen>
-      </AccountProvider>
+      <SignedInDeskForUser />
     </SessionGate>
   );
 }
@@ -31,8 +77,8 @@ export function AppRoutes() {
     <Routes>
       <Route path={routePaths.signIn} element={<SignInPage />} />
       <Route element={<GatedLayout />}>
-        <Route path={routePaths.home} element={<HomePlaceholder />} />
-        <Route path={routePaths.desk} element={<DeskPlaceholder />} />
+        <Route path={routePaths.home} element={<HomeView />} />
+        <Route path={routePaths.desk} element={<PieceView />} />
         <Route path={routePaths.project} element={<ProjectPlaceholder />} />
         <Route path={routePaths.arc} element={<ArcPlaceholder />} />
         <Route path={routePaths.trash} element={<TrashPlaceholder />} />

@@ -4,24 +4,6 @@ import { useParams } from "react-router";
 // data-route attribute (and the route's parameter) tells end-to-end tests
 // which route rendered.
 
-export function HomePlaceholder() {
-  return (
-    <section data-route="home">
-      <h1>Your desk</h1>
-    </section>
-  );
-}
-
-export function DeskPlaceholder() {
-  const { localId = "" } = useParams();
-  return (
-    <section data-route="desk" data-local-id={localId}>
-      <h1>Desk</h1>
-      <p>{localId}</p>
-    </section>
-  );
-}
-
 export function ProjectPlaceholder() {
   const { projectId = "" } = useParams();
   return (

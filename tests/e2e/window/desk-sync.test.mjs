@@ -1,0 +1,183 @@
+// Edits typed in the desk reach the service and come back on another device: the real
+// window against the real Kovani service on the origin this build is made for
+// (http://localhost:3022). Two hosts with their own home folders are two devices of one account.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { interfaceOrigin, startHost } from './host-harness.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+const serverBinary = join(root, 'build/bin/kovani-server');
+const origin = 'http://localhost:3022';
+const email = 'demo@kovani.example';
+const password = 'a long walk, and a poem';
+const typed = 'the heron keeps its own counsel';
+
+async function ensurePortFree(port) {
+  await new Promise((resolvePort, reject) => {
+    const probe = createServer();
+    probe.once('error', () =>
+      reject(new Error(`port ${port} is taken (is the local service running?); these tests run the service there`)),
+    );
+    probe.listen(port, '127.0.0.1', () => probe.close(resolvePort));
+  });
+}
+
+/** The real service on port 3022 with one account on the plus plan. */
+async function startService() {
+  if (!existsSync(serverBinary)) throw new Error(`${serverBinary} is not built; run make build`);
+  await ensurePortFree(3022);
+  const dir = mkdtempSync(join(tmpdir(), 'kovani-desk-sync-'));
+  const db = join(dir, 'kovani.sqlite3');
+  const added = spawnSync(serverBinary, ['user', 'add', '--db', db, '--email', email, '--plan', 'plus'], {
+    input: `${password}\n`,
+    encoding: 'utf8',
+  });
+  if (added.status !== 0) throw new Error(`kovani-server user add failed: ${added.stderr}`);
+
+  const child = spawn(serverBinary, ['serve', '--port', '3022', '--db', db], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let log = '';
+  child.stderr.setEncoding('utf8').on('data', (chunk) => (log += chunk));
+  await new Promise((resolveStart, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error(`kovani-server did not start:\n${log}`)), 15000);
+    child.stdout.setEncoding('utf8').on('data', (chunk) => {
+      out += chunk;
+      if (out.includes('listening on 127.0.0.1:3022')) {
+        clearTimeout(timer);
+        resolveStart();
+      }
+    });
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`kovani-server exited (${code}):\n${log}`));
+    });
+  });
+  const outbox = join(dir, 'outbox.log');
+  return {
+    /** The sign-in links the service "mailed": it writes them to an outbox file. */
+    mailedLinks: () => (existsSync(outbox) ? readFileSync(outbox, 'utf8').split('\n').filter(Boolean) : []),
+    /** How many requests the service answered on a route, from its request log. */
+    answered: (method, route) => log.split('\n').filter((line) => line.startsWith(`${method} ${route} `)).length,
+    stop: () => {
+      child.kill('SIGTERM');
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+async function serviceSignIn() {
+  const response = await fetch(`${origin}/api/auth/sign-in/email/`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json', 'x-kovani-client': 'native' },
+    body: JSON.stringify({ email, password }),
+  });
+  assert.equal(response.status, 200);
+  return response.headers.get('set-auth-token');
+}
+
+async function serviceGet(token, path) {
+  const response = await fetch(`${origin}${path}`, {
+    headers: { authorization: `Bearer ${token}`, 'x-kovani-client': 'native' },
+  });
+  assert.equal(response.status, 200, path);
+  return response.json();
+}
+
+/** Types into a field the way a writer does, over what it held: focus, select, text input. */
+async function typeInto(host, selector, text) {
+  await host.evaluate(`(() => {
+    const field = document.querySelector(${JSON.stringify(selector)});
+    field.focus();
+    field.select();
+  })()`);
+  await host.client.Input.insertText({ text });
+}
+
+/** Starts a device, forgets whatever session the shared keyring holds, and signs in on the page. */
+async function signedInDevice() {
+  const host = await startHost();
+  await host.invoke('token_clear', { origin });
+  await host.client.Page.navigate({ url: `${interfaceOrigin}/` });
+  await host.waitFor('location.pathname === "/sign-in"');
+  await host.waitFor('document.querySelector("[data-route=sign-in] input[name=email]")');
+  await typeInto(host, 'input[name=email]', email);
+  await typeInto(host, 'input[name=password]', password);
+  await host.evaluate('document.querySelector(".signin__submit").click()');
+  await host.waitFor('location.pathname === "/" && document.querySelector("[data-route=home]")', 20000);
+  return host;
+}
+
+const rowsOf = (host) =>
+  host.evaluate(`[...document.querySelectorAll("[data-piece-row]")].map((row) => ({
+    localId: row.dataset.localId,
+    kind: row.dataset.kind,
+    syncState: row.dataset.syncState,
+    title: row.querySelector("a").textContent,
+  }))`);
+
+describe('the desk syncs typed text', () => {
+  let service;
+  before(async () => {
+    service = await startService();
+  });
+  after(() => service?.stop());
+
+  test('a new poem typed on one device is on the service and opens with the same text on another', async () => {
+    const first = await signedInDevice();
+    try {
+      await first.waitFor('document.querySelector("[data-new-piece=poem]:not(:disabled)")');
+      assert.deepEqual(await rowsOf(first), []);
+      await first.evaluate('document.querySelector("[data-new-piece=poem]").click()');
+      await first.waitFor('location.pathname.startsWith("/desk/") && document.querySelector("[data-editor] .ProseMirror")');
+      const localId = await first.evaluate('document.querySelector("[data-route=desk]").dataset.localId');
+      assert.equal(await first.evaluate('location.pathname'), `/desk/${localId}`);
+
+      await first.evaluate('document.querySelector("[data-editor] .ProseMirror").focus()');
+      await first.client.Input.insertText({ text: typed });
+      // The typing is in the desk's store once the editor has nothing unsent.
+      await first.waitFor(
+        `document.querySelector("[data-editor]").dataset.unsent === "false" && document.querySelector("[data-editor] .ProseMirror").textContent === ${JSON.stringify(typed)}`,
+      );
+
+      await first.evaluate('document.querySelector("[data-route=desk] a[href=\'/\']").click()');
+      await first.waitFor(
+        `document.querySelector('[data-piece-row][data-local-id="${localId}"][data-sync-state=synced]')`,
+        20000,
+      );
+      assert.deepEqual(await rowsOf(first), [{ localId, kind: 'poem', syncState: 'synced', title: 'Untitled' }]);
+    } finally {
+      await first.stop();
+    }
+
+    const token = await serviceSignIn();
+    const list = await serviceGet(token, '/api/v1/desk/drafts/');
+    assert.equal(list.documents.length, 1);
+    const [summary] = list.documents;
+    assert.equal(summary.kind, 'poem');
+    const detail = await serviceGet(token, `/api/v1/desk/drafts/${summary.id}/`);
+    const draft = detail.document ?? detail;
+    assert.equal(draft.id, summary.id);
+    assert.equal(draft.body, typed);
+
+    const second = await signedInDevice();
+    try {
+      await second.waitFor('document.querySelector("[data-piece-row][data-sync-state=synced]")', 20000);
+      const rows = await rowsOf(second);
+      assert.equal(rows.length, 1);
+      assert.equal(rows[0].kind, 'poem');
+      assert.equal(rows[0].syncState, 'synced');
+      await second.evaluate('document.querySelector("[data-piece-row] a").click()');
+      await second.waitFor(`location.pathname === "/desk/${rows[0].localId}" && document.querySelector("[data-editor] .ProseMirror")`);
+      assert.equal(await second.evaluate('document.querySelector("[data-editor] .ProseMirror").textContent'), typed);
+    } finally {
+      await second.invoke('token_clear', { origin }).catch(() => undefined);
+      await second.stop();
+    }
+  });
+});

@@ -1,0 +1,62 @@
+import { useState } from "react";
+import { useNavigate } from "react-router";
+import { deskPath } from "../../app/routes/routePaths";
+import { displayTitle, type PieceKind } from "../../sync";
+import { useEngine } from "../session";
+
+/** How each sync state reads in the list. */
+const syncStateLabels: Record<string, string> = {
+  synced: "Synced",
+  pending: "Waiting to send",
+  syncing: "Sending…",
+  conflict: "Conflict",
+  error: "Not sent",
+};
+
+/** The home view: the pieces on the desk and the buttons that start new ones. */
+export function HomeView() {
+  const engine = useEngine();
+  const navigate = useNavigate();
+  const [creating, setCreating] = useState(false);
+
+  async function create(kind: PieceKind) {
+    setCreating(true);
+    try {
+      const doc = await engine.createDocument(kind);
+      if (doc !== null) navigate(deskPath(doc.localId));
+    } finally {
+      setCreating(false);
+    }
+  }
+
+  const ready = engine.status === "ready";
+  return (
+    <section data-route="home">
+      <h1>Your desk</h1>
+      <div className="desk-home__actions">
+        <button type="button" data-new-piece="poem" disabled={!ready || creating} onClick={() => void create("poem")}>
+          New poem
+        </button>
+        <button type="button" data-new-piece="story" disabled={!ready || creating} onClick={() => void create("story")}>
+          New story
+        </button>
+      </div>
+      <ul className="desk-home__pieces">
+        {engine.documents.map((doc) => (
+          <li key={doc.localId} data-piece-row="" data-local-id={doc.localId} data-kind={doc.kind} data-sync-state={doc.syncState}>
+            <a
+              href={deskPath(doc.localId)}
+              onClick={(event) => {
+                event.preventDefault();
+                navigate(deskPath(doc.localId));
+              }}
+            >
+              {displayTitle(doc.title)}
+            </a>
+            <span className="meta"> · {syncStateLabels[doc.syncState] ?? doc.syncState}</span>
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+}
