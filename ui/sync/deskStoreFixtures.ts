@@ -65,3 +65,15 @@ export const conflictRecord: ConflictRecord = {
   conflictVersionId: 31,
   detectedAt: fixtureTime,
 };
+
+/** A poem the service holds at revision 4, with nothing waiting to be sent. */
+export const syncedPiece = (changes: Partial<StoredDocument> = {}) =>
+  storedDocument("p1", {
+    id: 12,
+    serverRev: 4,
+    dirty: false,
+    syncState: "synced",
+    contentJson: documentOfText("their ferry"),
+    body: "their ferry",
+    ...changes,
+  });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { TransportError } from "../service/errors";
-import { conflictRecord, pendingSave, storedDocument } from "./deskStoreFixtures";
+import { conflictRecord, pendingSave, storedDocument, syncedPiece } from "./deskStoreFixtures";
 import type { PendingOp, StoredDocument } from "./deskStoreRecords";
 import { createSyncEngine } from "./syncEngine";
 import {
@@ -20,17 +20,6 @@ function deferred<T>() {
   const promise = new Promise<T>((r) => (resolve = r));
   return { promise, resolve };
 }
-
-const syncedPiece = (changes: Partial<StoredDocument> = {}) =>
-  storedDocument("p1", {
-    id: 12,
-    serverRev: 4,
-    dirty: false,
-    syncState: "synced",
-    contentJson: text("their ferry"),
-    body: "their ferry",
-    ...changes,
-  });
 
 async function rigWith(...docs: StoredDocument[]): Promise<EngineRig> {
   const rig = await createEngineRig();

@@ -243,17 +243,22 @@ export function createSyncEngine(options: EngineOptions): SyncEngine {
     retryTimers.delete(localId);
   }
 
-  function scheduleSend(localId: string): void {
+  // Starting a piece's timer cancels the one it replaces; when it fires, the piece drains.
+  function restartTimer(timers: Map<string, TimerHandle>, localId: string, delayMs: number): void {
     if (disposed) return;
-    const previous = sendTimers.get(localId);
+    const previous = timers.get(localId);
     if (previous !== undefined) scheduler.clearTimeout(previous);
-    sendTimers.set(
+    timers.set(
       localId,
       scheduler.setTimeout(() => {
-        sendTimers.delete(localId);
+        timers.delete(localId);
         void drain(localId);
-      }, autosaveDebounceMs),
+      }, delayMs),
     );
+  }
+
+  function scheduleSend(localId: string): void {
+    restartTimer(sendTimers, localId, autosaveDebounceMs);
   }
 
   function retryDelay(attempts: number): number {
@@ -262,17 +267,9 @@ export function createSyncEngine(options: EngineOptions): SyncEngine {
   }
 
   function scheduleRetry(localId: string, attempts: number): void {
-    if (disposed) return;
-    const previous = retryTimers.get(localId);
-    if (previous !== undefined) scheduler.clearTimeout(previous);
-    retryTimers.set(
-      localId,
-      scheduler.setTimeout(() => {
-        retryTimers.delete(localId);
-        void drain(localId);
-      }, retryDelay(attempts)),
-    );
+    restartTimer(retryTimers, localId, retryDelay(attempts));
   }
+
 
   // ---- sending ----
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { TelemetryEvent } from "../app/telemetry/events";
 import { TransportError } from "../service/errors";
 import { openDeskStore, type DeskStore } from "./deskStore";
-import { pendingSave, storedDocument } from "./deskStoreFixtures";
+import { pendingSave, storedDocument, syncedPiece } from "./deskStoreFixtures";
 import type { PendingOp, StoredDocument } from "./deskStoreRecords";
 import { createMemoryDeskStoreHost } from "./memoryDeskStoreHost";
 import { createSyncEngine } from "./syncEngine";
@@ -25,17 +25,6 @@ import { documentOfText } from "./textForm";
 
 const text = documentOfText;
 const goneAt = "2025-03-01T09:00:00.000Z";
-
-const syncedPiece = (changes: Partial<StoredDocument> = {}) =>
-  storedDocument("p1", {
-    id: 12,
-    serverRev: 4,
-    dirty: false,
-    syncState: "synced",
-    contentJson: text("their ferry"),
-    body: "their ferry",
-    ...changes,
-  });
 
 async function rigWith(extra: Parameters<typeof createEngineRig>[0], ...docs: StoredDocument[]): Promise<EngineRig> {
   const rig = await createEngineRig(extra);

@@ -1,14 +1,5 @@
 import type { TelemetryEvent } from "../app/telemetry/events";
-import type {
-  CreateDraftAnswer,
-  CreateDraftRequest,
-  DraftDocumentAnswer,
-  DraftListAnswer,
-  ResolveDraftAnswer,
-  ResolveDraftRequest,
-  SaveDraftAnswer,
-  SaveDraftRequest,
-} from "../service/contracts/drafts";
+import type { HttpTransport } from "../service/httpTransport";
 import type { DeskStore } from "./deskStore";
 import type { DocumentJson } from "./documentJson";
 import type { StoredDocument } from "./deskStoreRecords";
@@ -18,15 +9,8 @@ import type { PieceKind } from "./pieceKind";
 // and what it offers. The engine is pure: the store, the transport, the
 // clock and the timers are all passed in.
 
-/** The draft routes the engine uses; every failure is a TransportError. */
-export interface SyncTransport {
-  list(): Promise<DraftListAnswer>;
-  create(request: CreateDraftRequest): Promise<CreateDraftAnswer>;
-  load(id: number): Promise<DraftDocumentAnswer>;
-  save(id: number, request: SaveDraftRequest): Promise<SaveDraftAnswer>;
-  resolve(id: number, request: ResolveDraftRequest): Promise<ResolveDraftAnswer>;
-  archive(id: number, archived: boolean): Promise<DraftDocumentAnswer>;
-}
+/** The draft routes the engine uses, as the sync transport offers them; every failure is a TransportError. */
+export type SyncTransport = Pick<HttpTransport, "list" | "create" | "load" | "save" | "resolve" | "archive">;
 
 export type TimerHandle = unknown;
 

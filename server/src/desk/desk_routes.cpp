@@ -57,8 +57,6 @@ int64_t applyContent(Database& db, const SqlRow& draft, const std::string& seria
   return rev;
 }
 
-SqlRow reloaded(Database& db, int64_t userId, int64_t draftId) { return ownedDraft(db, userId, draftId); }
-
 Reply listDrafts(ServiceContext& context, const httplib::Request& request) {
   const int64_t userId = context.authenticatedUser(request);
   Database& db = context.db();
@@ -101,7 +99,7 @@ Reply createDraft(ServiceContext& context, const httplib::Request& request) {
         "INSERT INTO drafts (owner_id, client_id, kind, title, rev, created_rev, content_json, body, created_at, updated_at) "
         "VALUES (?, ?, ?, ?, 1, 1, ?, ?, ?, ?)",
         {userId, clientId, kind, title, document.dump(), text, now, now});
-    const SqlRow created = reloaded(db, userId, db.lastInsertId());
+    const SqlRow created = ownedDraft(db, userId, db.lastInsertId());
     return Reply{201, {{"document", draftRecord(created)}, {"created", true}, {"createdRev", 1}}};
   });
 }
@@ -168,7 +166,7 @@ Reply resolveDraft(ServiceContext& context, const httplib::Request& request) {
       applied = applyContent(db, draft, serialised, text, newTitle);
     }
     return recordAnswer(db, draftId, opId,
-                        Reply{200, {{"document", draftRecord(reloaded(db, userId, draftId))},
+                        Reply{200, {{"document", draftRecord(ownedDraft(db, userId, draftId))},
                                     {"displacedVersionId", displaced}, {"appliedRev", applied}}});
   });
 }
@@ -185,7 +183,7 @@ Reply archiveDraft(ServiceContext& context, const httplib::Request& request) {
     // Setting aside changes no text, so the revision stays as it is.
     const SqlValue archivedAt = archived ? (draft.isNull(9) ? SqlValue(isoNow()) : SqlValue(draft.text(9))) : SqlValue(nullptr);
     db.execute("UPDATE drafts SET archived_at = ?, updated_at = ? WHERE id = ?", {archivedAt, isoNow(), draftId});
-    return Reply{200, {{"document", draftRecord(reloaded(db, userId, draftId))}}};
+    return Reply{200, {{"document", draftRecord(ownedDraft(db, userId, draftId))}}};
   });
 }
 
@@ -263,7 +261,7 @@ Reply restoreVersion(ServiceContext& context, const httplib::Request& request) {
     const int64_t displaced = keepVersion(db, draftId, "displaced", std::nullopt, draft.text(3), draft.text(6), draftDocument(draft));
     const int64_t restoredRev = applyContent(db, draft, document.dump(), version.text(7), title);
     const int64_t restoreVersionId = keepVersion(db, draftId, "restore", std::nullopt, title, version.text(7), document);
-    return Reply{200, {{"document", draftRecord(reloaded(db, userId, draftId))}, {"restoredRev", restoredRev},
+    return Reply{200, {{"document", draftRecord(ownedDraft(db, userId, draftId))}, {"restoredRev", restoredRev},
                        {"restoreVersionId", restoreVersionId}, {"displacedVersionId", displaced}}};
   });
 }

@@ -3,20 +3,10 @@
 // (http://localhost:3022). Two hosts with their own home folders are two devices of one account.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { email, origin, password, startService } from './local-service.mjs';
+import { origin, serviceSignIn, signInOnPage, startService } from './local-service.mjs';
 import { interfaceOrigin, startHost } from './host-harness.mjs';
 
 const typed = 'the heron keeps its own counsel';
-
-async function serviceSignIn() {
-  const response = await fetch(`${origin}/api/auth/sign-in/email/`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json', 'x-kovani-client': 'native' },
-    body: JSON.stringify({ email, password }),
-  });
-  assert.equal(response.status, 200);
-  return response.headers.get('set-auth-token');
-}
 
 async function serviceGet(token, path) {
   const response = await fetch(`${origin}${path}`, {
@@ -26,26 +16,13 @@ async function serviceGet(token, path) {
   return response.json();
 }
 
-/** Types into a field the way a writer does, over what it held: focus, select, text input. */
-async function typeInto(host, selector, text) {
-  await host.evaluate(`(() => {
-    const field = document.querySelector(${JSON.stringify(selector)});
-    field.focus();
-    field.select();
-  })()`);
-  await host.client.Input.insertText({ text });
-}
-
 /** Starts a device, forgets whatever session the shared keyring holds, and signs in on the page. */
 async function signedInDevice() {
   const host = await startHost();
   await host.invoke('token_clear', { origin });
   await host.client.Page.navigate({ url: `${interfaceOrigin}/` });
   await host.waitFor('location.pathname === "/sign-in"');
-  await host.waitFor('document.querySelector("[data-route=sign-in] input[name=email]")');
-  await typeInto(host, 'input[name=email]', email);
-  await typeInto(host, 'input[name=password]', password);
-  await host.evaluate('document.querySelector(".signin__submit").click()');
+  await signInOnPage(host);
   await host.waitFor('location.pathname === "/" && document.querySelector("[data-route=home]")', 20000);
   return host;
 }
@@ -92,7 +69,7 @@ describe('the desk syncs typed text', () => {
       await first.stop();
     }
 
-    const token = await serviceSignIn();
+    const { token } = await serviceSignIn();
     const list = await serviceGet(token, '/api/v1/desk/drafts/');
     assert.equal(list.documents.length, 1);
     const [summary] = list.documents;

@@ -145,3 +145,13 @@ export async function startHost({ args = [], home = makeHome(), env = {} } = {})
 
   return { client, evaluate, waitFor, invoke, pageTargets, stop, home, child, isRunning: () => !exited };
 }
+
+/** Types into a field the way a writer does, over what it held: focus, select, text input. */
+export async function typeInto(host, selector, text) {
+  await host.evaluate(`(() => {
+    const field = document.querySelector(${JSON.stringify(selector)});
+    field.focus();
+    field.select();
+  })()`);
+  await host.client.Input.insertText({ text });
+}

@@ -6,6 +6,8 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
+import { typeInto } from './host-harness.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 const serverBinary = join(root, 'build/bin/kovani-server');
@@ -64,4 +66,23 @@ export async function startService() {
       rmSync(dir, { recursive: true, force: true });
     },
   };
+}
+
+/** Signs the account in with plain HTTP: its token and user id. */
+export async function serviceSignIn() {
+  const response = await fetch(`${origin}/api/auth/sign-in/email/`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json', 'x-kovani-client': 'native' },
+    body: JSON.stringify({ email, password }),
+  });
+  assert.equal(response.status, 200);
+  return { token: response.headers.get('set-auth-token'), userId: (await response.json()).user.id };
+}
+
+/** Fills in and submits the desk's sign-in page as the writer would. */
+export async function signInOnPage(host, withPassword = password) {
+  await host.waitFor('document.querySelector("[data-route=sign-in] input[name=email]")');
+  await typeInto(host, 'input[name=email]', email);
+  await typeInto(host, 'input[name=password]', withPassword);
+  await host.evaluate('document.querySelector(".signin__submit").click()');
 }

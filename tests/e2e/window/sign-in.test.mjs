@@ -6,8 +6,8 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { email, origin, password, startService } from './local-service.mjs';
-import { interfaceOrigin, launchAgain, makeHome, startHost } from './host-harness.mjs';
+import { email, origin, password, serviceSignIn, signInOnPage, startService } from './local-service.mjs';
+import { interfaceOrigin, launchAgain, makeHome, startHost, typeInto } from './host-harness.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -35,16 +35,6 @@ function homeWithBrowser() {
   };
 }
 
-async function serviceSignIn() {
-  const response = await fetch(`${origin}/api/auth/sign-in/email/`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json', 'x-kovani-client': 'native' },
-    body: JSON.stringify({ email, password }),
-  });
-  assert.equal(response.status, 200);
-  return { token: response.headers.get('set-auth-token'), userId: (await response.json()).user.id };
-}
-
 async function accountStatus(token) {
   const response = await fetch(`${origin}/api/v1/desk/account/`, {
     headers: { authorization: `Bearer ${token}`, 'x-kovani-client': 'native' },
@@ -56,23 +46,6 @@ async function storedSession(host) {
   const { ok, value } = await host.invoke('token_get', { origin });
   assert.equal(ok, true);
   return value === null ? null : JSON.parse(value);
-}
-
-/** Types into a field the way a writer does, over what it held: focus, select, text input. */
-async function typeInto(host, selector, text) {
-  await host.evaluate(`(() => {
-    const field = document.querySelector(${JSON.stringify(selector)});
-    field.focus();
-    field.select();
-  })()`);
-  await host.client.Input.insertText({ text });
-}
-
-async function signInWithPassword(host, withPassword) {
-  await host.waitFor('document.querySelector("[data-route=sign-in] input[name=email]")');
-  await typeInto(host, 'input[name=email]', email);
-  await typeInto(host, 'input[name=password]', withPassword);
-  await host.evaluate('document.querySelector(".signin__submit").click()');
 }
 
 const onDesk = (host) =>
@@ -116,11 +89,11 @@ describe('signing in to the desk', () => {
       await host.client.Page.navigate({ url: `${interfaceOrigin}/` });
       await host.waitFor('location.pathname === "/sign-in"');
 
-      await signInWithPassword(host, 'not the password');
+      await signInOnPage(host, 'not the password');
       await messageIs(host, sentences.wrongPassword);
       assert.equal(await storedSession(host), null);
 
-      await signInWithPassword(host, password);
+      await signInOnPage(host, password);
       await onDesk(host);
       const stored = await storedSession(host);
       assert.equal(stored.v, 1);
