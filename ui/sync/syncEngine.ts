@@ -1351,16 +1351,19 @@ export function createSyncEngine(options: EngineOptions): SyncEngine {
       if (target === null) throw new Error(`writing-core: keepAsNew could not finish (${localId})`);
       return { localId: target, filing };
     });
-    if (result !== null) {
-      emit({ type: "kept", from: localId, to: result.localId });
-      emit({ type: "removed", localId });
-      try {
-        scheduleSend(result.localId);
-      } catch {
-        postCommitFailed("keep_schedule");
-      }
-    }
+    if (result !== null) announceKept(localId, result.localId);
     return result;
+  }
+
+  /** After a keep committed: the views learn of it and the new piece is sent. */
+  function announceKept(from: string, to: string): void {
+    emit({ type: "kept", from, to });
+    emit({ type: "removed", localId: from });
+    try {
+      scheduleSend(to);
+    } catch {
+      postCommitFailed("keep_schedule");
+    }
   }
 
   function registerOpen(localId: string): void {
@@ -1388,10 +1391,7 @@ export function createSyncEngine(options: EngineOptions): SyncEngine {
       })
       .then(
         (target) => {
-          if (target === null) return;
-          emit({ type: "kept", from: localId, to: target });
-          emit({ type: "removed", localId });
-          scheduleSend(target);
+          if (target !== null) announceKept(localId, target);
         },
         () => {
           const doc = readQuietly(localId);

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { TelemetryEvent } from "../app/telemetry/events";
 import { TransportError } from "../service/errors";
 import { openDeskStore, type DeskStore } from "./deskStore";
@@ -236,17 +236,37 @@ describe("steps after a commit that fail", () => {
 
   const goneWithWords = syncedPiece({ serverGoneAt: goneAt, dirty: true, syncState: "pending", contentJson: text("kept words") });
 
+  type Finish = "asked" | "last lease" | "recovery";
+  /** Finishes the keep of p1 the given way; a piece caught mid-keep already points at t1. */
+  async function finishKeep(engine: ReturnType<typeof createSyncEngine>, how: Finish): Promise<void> {
+    if (how === "asked") {
+      await engine.keepAsNew("p1");
+    } else if (how === "last lease") {
+      engine.releaseOpen("p1");
+      await vi.waitFor(() => expect(engine.getDocument("p1")).toBeNull());
+    } else {
+      await engine.recover();
+    }
+    await settleAll();
+  }
+
   it.each([
-    ["keeping the queue depth", "keep_queue_depth", "store"],
-    ["cancelling the old piece's timers", "keep_timers", "clear"],
-    ["scheduling the new piece's send", "keep_schedule", "set"],
-  ] as const)("a keep whose step of %s fails still finishes and records it", async (_, area, breaks) => {
+    ["asked for", "keeping the queue depth", "asked", "keep_queue_depth", "store"],
+    ["asked for", "cancelling the old piece's timers", "asked", "keep_timers", "clear"],
+    ["asked for", "scheduling the new piece's send", "asked", "keep_schedule", "set"],
+    ["finished by the last lease", "keeping the queue depth", "last lease", "keep_queue_depth", "store"],
+    ["finished by the last lease", "cancelling the old piece's timers", "last lease", "keep_timers", "clear"],
+    ["finished by the last lease", "scheduling the new piece's send", "last lease", "keep_schedule", "set"],
+    ["finished by recovery", "keeping the queue depth", "recovery", "keep_queue_depth", "store"],
+  ] as const)("a keep %s whose step of %s fails still finishes and records it", async (_, _step, how, area, breaks) => {
     const clock = createManualClock();
     const { scheduler, broken } = breakableScheduler(clock);
     const rig = await createEngineRig({ scheduler }, undefined, clock);
-    await rig.store.putDocument(goneWithWords);
+    // Asked for: a gone piece. Otherwise a keep stopped after marking the piece.
+    await rig.store.putDocument(how === "asked" ? goneWithWords : { ...goneWithWords, keptAs: "t1" });
+    if (how === "last lease") rig.engine.registerOpen("p1");
     // An edit leaves a send timer waiting for the old piece.
-    await rig.engine.edit("p1", { contentJson: text("kept words") });
+    if (how !== "recovery") await rig.engine.edit("p1", { contentJson: text("kept words") });
     const engine =
       breaks === "store"
         ? createSyncEngine({
@@ -258,15 +278,17 @@ describe("steps after a commit that fail", () => {
             telemetry: { record: (event) => rig.telemetry.push(event) },
           })
         : rig.engine;
+    if (how === "last lease" && engine !== rig.engine) engine.registerOpen("p1");
     const seen: unknown[] = [];
     engine.subscribe((event) => seen.push(event));
     if (breaks === "set") broken.set = true;
     if (breaks === "clear") broken.clear = true;
 
-    const result = await engine.keepAsNew("p1");
+    await finishKeep(engine, how);
     broken.set = broken.clear = false;
 
-    const to = result?.localId as string;
+    const kept = seen.find((event) => (event as { type: string }).type === "kept") as { to: string } | undefined;
+    const to = kept?.to as string;
     expect(to).toBeTruthy();
     expect(rig.store.getDocument("p1")).toBeNull();
     expect(rig.store.getDocument(to)).toMatchObject({ id: null, contentJson: text("kept words"), syncState: "pending" });

@@ -1,6 +1,7 @@
 import type { TelemetryEvent } from "../app/telemetry/events";
 import type { DraftRecord, DraftSummary } from "../service/contracts/drafts";
 import { TransportError, type ServiceErrorCode, type TransportErrorKind } from "../service/errors";
+import type { HttpTransport } from "../service/httpTransport";
 import { openDeskStore, type DeskStore } from "./deskStore";
 import { createMemoryDeskStoreHost, settle, type MemoryDeskStoreHost } from "./memoryDeskStoreHost";
 import { createSyncEngine } from "./syncEngine";
@@ -57,7 +58,10 @@ export async function settleAll(): Promise<void> {
   for (let i = 0; i < 5; i++) await settle();
 }
 
-type Method = keyof SyncTransport;
+/** The sync calls, plus the version reads the desk passes through. */
+export type TestTransport = SyncTransport & Pick<HttpTransport, "versions" | "version">;
+
+type Method = keyof TestTransport;
 
 export interface TransportCall {
   method: Method;
@@ -68,7 +72,7 @@ export interface TransportCall {
 /** An answer for the next call of a method: a value, or a failure to throw. */
 export type Scripted = { answer: unknown } | { fail: TransportError } | { hold: Promise<unknown> };
 
-export interface ScriptedTransport extends SyncTransport {
+export interface ScriptedTransport extends TestTransport {
   calls: TransportCall[];
   /** Queues answers for the next calls of a method, in order. */
   script(method: Method, ...answers: Scripted[]): void;
@@ -100,6 +104,8 @@ export function createScriptedTransport(): ScriptedTransport {
     save: (id, body) => take("save", id, body),
     resolve: (id, body) => take("resolve", id, body),
     archive: (id, archived) => take("archive", id, { archived }),
+    versions: (id) => take("versions", id, undefined),
+    version: (id, versionId) => take("version", id, { versionId }),
   };
 }
 

@@ -29,11 +29,11 @@ function DeskSessionLine() {
   return null;
 }
 
-/** The account, read once the desk session is ready. */
+/** The account, read once the desk session is ready and again after pulls. */
 function DeskAccount({ children }: { children: ReactNode }) {
-  const { status } = useEngine();
+  const { status, onPulled } = useEngine();
   return (
-    <AccountProvider recordApiFailure={recordApiFailure} deskReady={status === "ready"}>
+    <AccountProvider recordApiFailure={recordApiFailure} deskReady={status === "ready"} onPull={onPulled}>
       {children}
     </AccountProvider>
   );

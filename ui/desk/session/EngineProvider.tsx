@@ -1,4 +1,4 @@
-import { createContext, useContext, useEffect, useState, type ReactNode } from "react";
+import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
 import { destroyWindow, onWindowCloseRequested, onWindowFocus } from "../../app/host";
 import { telemetry } from "../../app/telemetry";
 import { createHttpTransport, hostRequest } from "../../service";
@@ -78,27 +78,12 @@ export function EngineProvider(props: EngineProviderProps) {
     };
   }, [session]);
 
-  const value: EngineContextValue = {
-    ...view,
-    refresh: session.refresh,
-    flush: session.flush,
-    createDocument: session.createDocument,
-    edit: session.edit,
-    archive: session.archive,
-    resolveConflict: session.resolveConflict,
-    forgetDocument: session.forgetDocument,
-    adoptFiling: session.adoptFiling,
-    openLease: session.openLease,
-    keepAsNew: session.keepAsNew,
-    isKept: session.isKept,
-    deleteGone: session.deleteGone,
-    whenCreated: session.whenCreated,
-    pullDocument: session.pullDocument,
-    storedDocument: session.storedDocument,
-    registerBeforeClose: session.registerBeforeClose,
-    closeWindow: session.closeWindow,
-    trashEngine: session.engine,
-  };
+  // The session's operations never change, so views may keep them in effect dependencies.
+  const operations = useMemo(() => {
+    const { view: _view, subscribe: _subscribe, start: _start, stop: _stop, engine, ...rest } = session;
+    return { ...rest, trashEngine: engine };
+  }, [session]);
+  const value: EngineContextValue = { ...view, ...operations };
   return <EngineContext.Provider value={value}>{props.children}</EngineContext.Provider>;
 }
 

@@ -8,7 +8,9 @@ import {
   documentOfText,
   openDeskStore,
 } from "../../sync";
+import { storedDocument } from "../../sync/deskStoreFixtures";
 import { createMemoryDeskStoreHost } from "../../sync/memoryDeskStoreHost";
+import { TransportError } from "../../service/errors";
 import { createManualClock, createScriptedTransport, serverRecord, settleAll, type ScriptedTransport } from "../../sync/syncEngineTesting";
 import { createDeskSession, type DeskSessionDeps } from "./deskSession";
 import { OWNER_MISMATCH_MESSAGE, START_FAILED_MESSAGE, UNREADABLE_MESSAGE } from "./startFailure";
@@ -190,6 +192,66 @@ describe("guarded edit", () => {
     await session.edit(doc?.localId as string, { contentJson: documentOfText("last words") });
     const reopened = await openDeskStore(owner, createMemoryDeskStoreHost(Object.fromEntries(host.files)));
     expect(reopened.getDocument(doc?.localId as string)?.contentJson).toEqual(documentOfText("last words"));
+  });
+});
+
+describe("desk session operations", () => {
+  async function readyDesk(...docs: Parameters<typeof storedDocument>[]) {
+    const desk = rig();
+    const store = await openDeskStore(owner, desk.host);
+    for (const [localId, changes] of docs) await store.putDocument(storedDocument(localId, changes));
+    desk.transport.script("list", emptyList);
+    await desk.session.start();
+    await settleAll();
+    return desk;
+  }
+
+  it("a keep asked for while one runs joins it and gets the same filing", async () => {
+    const words = documentOfText("only here");
+    const desk = await readyDesk([
+      "gone-1",
+      { id: 12, serverRev: 3, serverGoneAt: "2025-03-01T09:00:00.000Z", projectId: 5, formSlug: "haiku", contentJson: words, dirty: true, syncState: "pending" },
+    ]);
+    desk.transport.script("create", transportAnswerNever());
+    const first = desk.session.keepAsNew("gone-1");
+    const second = desk.session.keepAsNew("gone-1");
+    expect(desk.session.isKept("gone-1")).toBe(true);
+    const [a, b] = await Promise.all([first, second]);
+    expect(b).toEqual(a);
+    expect(a?.filing).toEqual({ projectId: 5, formSlug: "haiku" });
+    expect(desk.session.isKept("gone-1")).toBe(true);
+    expect(desk.session.storedDocument(a?.localId as string)?.contentJson).toEqual(words);
+  });
+
+  it("version reads go to the piece's service id, and answer null while it has none", async () => {
+    const desk = await readyDesk(["sent-1", { id: 31, serverRev: 2 }], ["loose-1", { id: null, dirty: true, syncState: "pending" }]);
+    const listing = { versions: [], capUsed: 0, lockedCount: 0 };
+    desk.transport.script("versions", { answer: listing });
+    desk.transport.script("version", { answer: { version: null } });
+    expect(await desk.session.listVersions("sent-1")).toEqual(listing);
+    expect(await desk.session.loadVersion("sent-1", 4)).toEqual({ version: null });
+    expect(await desk.session.listVersions("loose-1")).toBeNull();
+    expect(await desk.session.loadVersion("missing-1", 4)).toBeNull();
+    expect(desk.transport.calls.filter((call) => call.method.startsWith("version"))).toEqual([
+      { method: "versions", id: 31, body: undefined },
+      { method: "version", id: 31, body: { versionId: 4 } },
+    ]);
+  });
+
+  it("pull listeners hear refreshes that reached the service, not failed ones", async () => {
+    const desk = await readyDesk();
+    let heard = 0;
+    const off = desk.session.onPulled(() => heard++);
+    desk.transport.script("list", emptyList);
+    await desk.session.refresh();
+    expect(heard).toBe(1);
+    desk.transport.script("list", { fail: new TransportError("network", "network", null, null) });
+    await desk.session.refresh();
+    expect(heard).toBe(1);
+    off();
+    desk.transport.script("list", emptyList);
+    await desk.session.refresh();
+    expect(heard).toBe(1);
   });
 });
 

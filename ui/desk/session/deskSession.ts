@@ -1,4 +1,5 @@
 import type { TelemetryEvent } from "../../app/telemetry/events";
+import type { HttpTransport, VersionAnswer, VersionListAnswer } from "../../service";
 import { isSupportedDocument } from "../editor/supportedDocument";
 import {
   createSyncEngine,
@@ -7,6 +8,7 @@ import {
   type EditOptions,
   type EngineTelemetryEvent,
   type FilingEntry,
+  type KeepResult,
   type PieceKind,
   type StoredDocument,
   type SyncEngine,
@@ -42,10 +44,13 @@ export interface DeskView {
   refreshing: boolean;
 }
 
+/** The sync transport plus the version reads the history view asks the desk for. */
+export type DeskTransport = SyncTransport & Pick<HttpTransport, "versions" | "version">;
+
 /** What the desk reaches outside itself; the app passes the host's, tests their own. */
 export interface DeskSessionDeps {
   openStore: () => Promise<DeskStore>;
-  createTransport: () => SyncTransport;
+  createTransport: () => DeskTransport;
   record: (event: TelemetryEvent) => void;
   setSignedIn: (signedIn: boolean) => void;
   /** The platform's connection state; null when it cannot tell. */
@@ -81,12 +86,16 @@ export interface DeskSession {
   forgetDocument(localId: string, options?: { onlyIfSent?: boolean; onlyIfGone?: boolean }): Promise<boolean>;
   adoptFiling(entries: readonly FilingEntry[]): Promise<{ adopted: number; skipped: number } | null>;
   openLease(localId: string): { localId: string; released: () => boolean; release: () => void; releaseAfter: (work: Promise<unknown>) => void };
-  keepAsNew(localId: string): Promise<{ localId: string; filing: { projectId: number | null; formSlug: string | null } } | null>;
+  keepAsNew(localId: string): Promise<KeepResult | null>;
   isKept(localId: string): boolean;
   deleteGone(localId: string): Promise<boolean>;
   whenCreated(localId: string): Promise<number | null>;
   pullDocument(id: number): Promise<StoredDocument | null>;
   storedDocument(localId: string): StoredDocument | null;
+  listVersions(localId: string): Promise<VersionListAnswer | null>;
+  loadVersion(localId: string, versionId: number): Promise<VersionAnswer | null>;
+  /** Called after every refresh that reached the service; answers a function that stops it. */
+  onPulled(listener: () => void): () => void;
   registerBeforeClose(step: () => Promise<void> | void): () => void;
   closeWindow(): Promise<void>;
   engine(): SyncEngine | null;
@@ -121,8 +130,11 @@ export function createDeskSession(deps: DeskSessionDeps, previousEngine: SyncEng
   let stopped = false;
   const unlisten: Array<() => void> = [];
   const beforeClose: Array<() => Promise<void> | void> = [];
-  const keeps = new Map<string, Promise<string | null>>();
+  // The keep tracker: keeps in flight per source piece, and where finished ones went.
+  const keeps = new Map<string, Promise<KeepResult | null>>();
   const keptAs = new Map<string, string>();
+  const pulledListeners = new Set<() => void>();
+  let transport: DeskTransport | null = null;
   const waits = new Set<() => void>();
 
   const recordStamped = (event: TelemetryEvent) => {
@@ -176,9 +188,10 @@ export function createDeskSession(deps: DeskSessionDeps, previousEngine: SyncEng
       store = opened;
       if (opened.quarantined().length > 0) record({ event: "app_error", name: "storage_quarantined", fatal: false, area: "storage" });
       else if (opened.droppedOpCount() > 0) record({ event: "app_error", name: "storage_dropped_ops", fatal: false, area: "storage" });
+      transport = deps.createTransport();
       const made = createSyncEngine({
         storage: opened,
-        transport: deps.createTransport(),
+        transport,
         telemetry: { record: recordStamped },
         ...deps.engineOptions,
       });
@@ -265,6 +278,7 @@ export function createDeskSession(deps: DeskSessionDeps, previousEngine: SyncEng
     }
     engine = null;
     listeners.clear();
+    pulledListeners.clear();
   }
 
   async function refresh(): Promise<void> {
@@ -277,6 +291,7 @@ export function createDeskSession(deps: DeskSessionDeps, previousEngine: SyncEng
       reload(current);
       publish({ lastPullAt: stamp() });
       record({ event: "sync_pull_ok", documents: view.documents.length, latencyMs: Math.max(0, now().getTime() - started) });
+      for (const listener of [...pulledListeners]) listener();
     } catch {
       record({ event: "sync_pull_failed", errorKind: "network" });
     } finally {
@@ -318,21 +333,27 @@ export function createDeskSession(deps: DeskSessionDeps, previousEngine: SyncEng
     }
   }
 
-  function keepAsNew(localId: string) {
+  /** A keep asked for while one runs for the same piece joins it. */
+  function keepAsNew(localId: string): Promise<KeepResult | null> {
     const current = engine;
     if (current === null) return Promise.reject(new Error("engine_unavailable"));
-    let running = keeps.get(localId);
-    if (running === undefined) {
-      const result = current.keepAsNew(localId);
-      running = result.then((kept) => kept?.localId ?? null);
-      keeps.set(localId, running);
-      running.then(
-        (to) => to !== null && keptAs.set(localId, to),
-        () => keeps.delete(localId),
-      );
-      return result;
-    }
-    return running.then((to) => (to === null ? null : { localId: to, filing: { projectId: null, formSlug: null } }));
+    const running = keeps.get(localId);
+    if (running !== undefined) return running;
+    const result = current.keepAsNew(localId);
+    keeps.set(localId, result);
+    result.then(
+      (kept) => {
+        if (kept !== null) keptAs.set(localId, kept.localId);
+        keeps.delete(localId);
+      },
+      () => keeps.delete(localId),
+    );
+    return result;
+  }
+
+  /** The service id of a piece, or null while it has none (or no desk is open). */
+  function serviceIdOf(localId: string): number | null {
+    return engine?.getDocument(localId)?.id ?? null;
   }
 
   async function whenCreated(localId: string): Promise<number | null> {
@@ -452,6 +473,18 @@ export function createDeskSession(deps: DeskSessionDeps, previousEngine: SyncEng
       }
     },
     storedDocument: (localId) => engine?.getDocument(localId) ?? null,
+    async listVersions(localId) {
+      const id = serviceIdOf(localId);
+      return id === null || transport === null ? null : transport.versions(id);
+    },
+    async loadVersion(localId, versionId) {
+      const id = serviceIdOf(localId);
+      return id === null || transport === null ? null : transport.version(id, versionId);
+    },
+    onPulled(listener) {
+      pulledListeners.add(listener);
+      return () => pulledListeners.delete(listener);
+    },
     registerBeforeClose(step) {
       beforeClose.push(step);
       return () => {
