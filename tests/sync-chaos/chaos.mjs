@@ -53,7 +53,7 @@ function makeSchedule(seedValue, count) {
   for (let i = 0; i < count; i++) {
     const type = pickOf([
       ['create', 10], ['edit', 40], ['archive', 5], ['purge', 4], ['offline', 4], ['online', 6],
-      ['restart', 4], ['pull', 8], ['resolve', 5], ['wait', 8],
+      ['restart', 4], ['pull', 8], ['resolve', 5], ['wait', 8], ['keep', 4], ['forget', 1],
     ]);
     schedule.push({
       type,
@@ -190,7 +190,8 @@ const nodeRequest = async (url, init) => {
 
 // ---- devices ----
 
-async function startDevice(index, proxy, token, userId, files = {}) {
+/** A device over its stored file; onKept hears every finished keep, recovery's included. */
+async function startDevice(index, proxy, token, userId, onKept, files = {}) {
   const host = createMemoryDeskStoreHost(files);
   const store = await openDeskStore({ origin: `http://127.0.0.1:${proxy.port}`, userId }, host);
   const transport = createHttpTransport({
@@ -205,6 +206,7 @@ async function startDevice(index, proxy, token, userId, files = {}) {
     autosaveDebounceMs: 30,
     retryDelaysMs: [40, 80, 160],
   });
+  engine.subscribe((event) => event.type === 'kept' && onKept(index, event.from, event.to));
   await engine.recover();
   return { index, host, store, engine };
 }
@@ -217,6 +219,7 @@ async function runOnce(schedule, { quiet = false } = {}) {
     requests: 0,
     offlineRefusals: 0,
     restarts: 0,
+    keeps: 0,
     faults: { dropBefore: 0, dropAfter: 0, error5xx: 0, error5xxAfter: 0, lateAnswer: 0 },
     checks: 0,
   };
@@ -229,9 +232,15 @@ async function runOnce(schedule, { quiet = false } = {}) {
     const owner = String(userId ?? service.users.writer.id);
     const faultRand = random(seed * 7919 + 17);
     for (let i = 0; i < 2; i++) proxies.push(await createProxy(service.port, faultRand, stats, accepted));
-    for (let i = 0; i < 2; i++) devices.push(await startDevice(i, proxies[i], token, owner));
-    // What the writer last typed, per device and piece.
+    // What the writer last typed, per device and piece; a piece kept as new takes its words along.
     const typed = [new Map(), new Map()];
+    const onKept = (index, from, to) => {
+      stats.keeps++;
+      if (!typed[index].has(from)) return;
+      typed[index].set(to, typed[index].get(from));
+      typed[index].delete(from);
+    };
+    for (let i = 0; i < 2; i++) devices.push(await startDevice(i, proxies[i], token, owner, onKept));
     const listed = (device) => device.engine.listDocuments({ includeDeleted: true });
     const choose = (list, pick) => (list.length === 0 ? null : list[Math.floor(pick * list.length)]);
 
@@ -282,7 +291,7 @@ async function runOnce(schedule, { quiet = false } = {}) {
             stats.restarts++;
             engine.dispose();
             const files = Object.fromEntries(device.host.files);
-            const next = await startDevice(step.device, proxies[step.device], token, owner, files);
+            const next = await startDevice(step.device, proxies[step.device], token, owner, onKept, files);
             if (proxies[step.device].online) void next.engine.flush();
             else await next.engine.setOnline(false);
             devices[step.device] = next;
@@ -299,6 +308,21 @@ async function runOnce(schedule, { quiet = false } = {}) {
           case 'wait':
             await sleep(step.ms);
             break;
+          case 'keep': {
+            const doc = choose(listed(device).filter((d) => d.serverGoneAt != null), step.pick);
+            if (doc === null) break;
+            const keeping = engine.keepAsNew(doc.localId);
+            // Now and then the next step (perhaps a crash) comes before the keep has finished.
+            if (step.ms < 60) void keeping.catch(() => undefined);
+            else await keeping;
+            break;
+          }
+          case 'forget': {
+            // The writer deletes a gone piece from this desk: its words go on purpose.
+            const doc = choose(listed(device).filter((d) => d.serverGoneAt != null), step.pick);
+            if (doc !== null && (await engine.forgetDocument(doc.localId, { onlyIfGone: true }))) typed[step.device].delete(doc.localId);
+            break;
+          }
         }
       } catch (error) {
         if (!/^writing-core: unknown document/.test(String(error?.message))) throw error;
@@ -390,7 +414,7 @@ async function runOnce(schedule, { quiet = false } = {}) {
     }
     log(
       `sync-chaos seed ${seed}: ${stats.operations} operations, ${stats.requests} answered requests, ` +
-        `faults ${JSON.stringify(stats.faults)}, ${stats.offlineRefusals} offline refusals, ${stats.restarts} restarts, ` +
+        `faults ${JSON.stringify(stats.faults)}, ${stats.offlineRefusals} offline refusals, ${stats.restarts} restarts, ${stats.keeps} keeps, ` +
         `${stats.checks} checks, ${problems.length} failed`,
     );
     return { problems, stats };
