@@ -137,6 +137,14 @@ describe.skipIf(!serverBuilt)(suiteName, () => {
     expect((await transport.archive(draftId, false)).document.archivedAt).toBeNull();
   });
 
+  it("chooses a verse form and goes back to free verse without a new revision", async () => {
+    const { document } = await transport.load(draftId);
+    expect(await api.setForm(draftId, "villanelle")).toEqual({ formSlug: "villanelle" });
+    expect((await transport.load(draftId)).document).toMatchObject({ formSlug: "villanelle", rev: document.rev });
+    expect(await api.setForm(draftId, null)).toEqual({ formSlug: null });
+    expect((await transport.load(draftId)).document.formSlug).toBeNull();
+  });
+
   it("pins, lists, reads and restores versions", async () => {
     const pinned = await api.pinVersion(draftId, { label: "Kept" });
     expect(pinned.version).toMatchObject({ origin: "manual", label: "Kept" });

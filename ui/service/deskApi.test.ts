@@ -1,5 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
+import type { FormSlug } from "./contracts/forms";
 import type { PublishRequest } from "./contracts/publication";
 import { createDeskApi, type DeskApi } from "./deskApi";
 import { DeskApiError } from "./errors";
@@ -190,6 +191,22 @@ describe("operations send their route and check their answer", () => {
       answer: { pieces: [bookPiece] },
     },
     {
+      name: "setForm",
+      call: (api) => api.setForm(7, "villanelle"),
+      method: "PUT",
+      path: "/api/v1/desk/drafts/7/form/",
+      body: { formSlug: "villanelle" },
+      answer: { formSlug: "villanelle" },
+    },
+    {
+      name: "setForm to free verse",
+      call: (api) => api.setForm(7, null),
+      method: "PUT",
+      path: "/api/v1/desk/drafts/7/form/",
+      body: { formSlug: null },
+      answer: { formSlug: null },
+    },
+    {
       name: "getAccount",
       call: (api) => api.getAccount(),
       method: "GET",
@@ -297,6 +314,11 @@ describe("operations send their route and check their answer", () => {
     await expect(call(api)).rejects.toMatchObject({ code: "unknown", status });
   });
 
+  it("fails a form answer outside the list of forms with unknown", async () => {
+    const { api } = apiWith({ status: 200, body: { formSlug: "ode" } });
+    await expect(api.setForm(7, "haiku")).rejects.toMatchObject({ code: "unknown", status: 200 });
+  });
+
   it("reports a failure under its route template", async () => {
     const { api, failures } = apiWith({ status: 409, body: { error: { code: "order_stale", message: "Stale." } } });
     await expect(api.reorderPieces(2, [7])).rejects.toMatchObject({ code: "order_stale", status: 409 });
@@ -345,6 +367,9 @@ describe("arguments are checked before anything is sent", () => {
     ["an inbox query with an unknown member", (api) => api.listInbox({ page: 2 } as object)],
     ["101 inbox ids", (api) => api.markInboxRead({ ids: Array.from({ length: 101 }, (_, i) => i + 1) })],
     ["preferences of another paper", (api) => api.setPreferences({ paper: "blue" as "dark" })],
+    ["a form outside the list", (api) => api.setForm(7, "ode" as FormSlug)],
+    ["a form written in capitals", (api) => api.setForm(7, "Haiku" as FormSlug)],
+    ["a form for draft 0", (api) => api.setForm(0, "haiku")],
   ])("%s", async (_, call) => {
     const { api, requests, failures } = apiWith();
     const error: unknown = await call(api).catch((reason: unknown) => reason);

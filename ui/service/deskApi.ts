@@ -50,6 +50,7 @@ import {
   type PurgeAnswer,
   type RestoreVersionAnswer,
 } from "./contracts/drafts";
+import { setFormAnswerSchema, setFormRequestSchema, type FormSlug, type SetFormAnswer } from "./contracts/forms";
 import {
   inboxListAnswerSchema,
   inboxQuerySchema,
@@ -118,6 +119,10 @@ export interface DeskApi {
   purgeProject(projectId: number): Promise<PurgeBookAnswer>;
   createPiece(projectId: number, title?: string): Promise<DraftDocumentAnswer>;
   reorderPieces(projectId: number, orderedDraftIds: number[]): Promise<BookPiecesAnswer>;
+
+  // Poem analysis
+  /** Records the verse form chosen for a piece; null is free verse. */
+  setForm(draftId: number, formSlug: FormSlug | null): Promise<SetFormAnswer>;
 
   // Account, preferences, export
   getAccount(): Promise<AccountRecord>;
@@ -321,6 +326,17 @@ export function createDeskApi(options: DeskApiOptions): DeskApi {
           route: "projectOrder",
           body: checkedRequest(reorderBookRequestSchema, { orderedDraftIds }),
           schema: bookPiecesAnswerSchema,
+        }),
+      ),
+
+    setForm: (draftId, formSlug) =>
+      run(() =>
+        core.typed({
+          method: "PUT",
+          path: routePath("form", { id: draftId }),
+          route: "form",
+          body: checkedRequest(setFormRequestSchema, { formSlug }),
+          schema: setFormAnswerSchema,
         }),
       ),
 

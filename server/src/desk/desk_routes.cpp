@@ -187,6 +187,29 @@ Reply archiveDraft(ServiceContext& context, const httplib::Request& request) {
   });
 }
 
+// The verse form chosen for a piece: one slug of the closed list, or null for free verse.
+Reply setDraftForm(ServiceContext& context, const httplib::Request& request) {
+  const int64_t userId = context.authenticatedUser(request);
+  const int64_t draftId = pathId(request, 1);
+  const JsonBody body = JsonBody::parse(request.body);
+  body.allowOnly({"formSlug"});
+  if (!body.has("formSlug")) refuseField("formSlug", "Required.");
+  std::optional<std::string> formSlug;
+  if (!body.raw()["formSlug"].is_null()) {
+    formSlug = body.oneOf("formSlug", {"sonnet-shakespearean", "sonnet-petrarchan", "villanelle",
+                                       "sestina", "ghazal", "haiku", "limerick", "blank-verse"});
+  }
+  Database& db = context.db();
+  return db.transaction([&] {
+    ownedDraft(db, userId, draftId);
+    // The form is not the text: the revision stays, so a save typed on it still applies, and
+    // so does `updatedAt`, which devices read as the time of the last edit and filing change.
+    db.execute("UPDATE drafts SET form_slug = ? WHERE id = ?",
+               {formSlug ? SqlValue(*formSlug) : SqlValue(nullptr), draftId});
+    return Reply{200, {{"formSlug", formSlug ? json(*formSlug) : json(nullptr)}}};
+  });
+}
+
 Reply listVersions(ServiceContext& context, const httplib::Request& request) {
   const int64_t userId = context.authenticatedUser(request);
   const int64_t draftId = pathId(request, 1);
@@ -305,6 +328,7 @@ void addDeskRoutes(Router& router, ServiceContext& context) {
   router.add("PUT", kDrafts + "{id}/", kDrafts + id + "/", bind(saveDraft));
   router.add("POST", kDrafts + "{id}/resolve/", kDrafts + id + "/resolve/", bind(resolveDraft));
   router.add("POST", kDrafts + "{id}/archive/", kDrafts + id + "/archive/", bind(archiveDraft));
+  router.add("PUT", kDrafts + "{id}/form/", kDrafts + id + "/form/", bind(setDraftForm));
   router.add("GET", kDrafts + "{id}/versions/", kDrafts + id + "/versions/", bind(listVersions));
   router.add("POST", kDrafts + "{id}/versions/", kDrafts + id + "/versions/", bind(pinVersion));
   router.add("GET", kDrafts + "{id}/versions/{versionId}/", kDrafts + id + "/versions/" + id + "/", bind(versionDetailRoute));

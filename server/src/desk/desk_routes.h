@@ -5,7 +5,8 @@
 
 namespace kovani::server {
 
-// Desk API: the account, preferences, drafts with revisions and conflicts, and versions.
+// Desk API: the account, preferences, drafts with revisions and conflicts, versions, and the
+// verse form chosen for a piece.
 // Every route needs a bearer token and sees only its own account's data.
 void addDeskRoutes(Router& router, ServiceContext& context);
 

@@ -8,12 +8,26 @@ import { interfaceOrigin, startHost } from './host-harness.mjs';
 
 const typed = 'the heron keeps its own counsel';
 
-async function serviceGet(token, path) {
+async function serviceCall(token, method, path, body) {
   const response = await fetch(`${origin}${path}`, {
-    headers: { authorization: `Bearer ${token}`, 'x-kovani-client': 'native' },
+    method,
+    headers: { authorization: `Bearer ${token}`, 'x-kovani-client': 'native', 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
   });
-  assert.equal(response.status, 200, path);
+  assert.ok(response.status >= 200 && response.status < 300, `${method} ${path} answered ${response.status}`);
   return response.json();
+}
+
+const serviceGet = (token, path) => serviceCall(token, 'GET', path);
+
+/** Polls the service until check answers true. */
+async function serviceEventually(check, timeoutMs = 20000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    if (await check()) return;
+    if (Date.now() > until) throw new Error('the service never reached the expected state');
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
 }
 
 /** Starts a device, forgets whatever session the shared keyring holds, and signs in on the page. */
@@ -92,6 +106,64 @@ describe('the desk syncs typed text', () => {
     } finally {
       await second.invoke('token_clear', { origin }).catch(() => undefined);
       await second.stop();
+    }
+  });
+
+  test('a piece deleted forever while the desk holds unsent words is kept as a new piece, back at the end of its book', async () => {
+    const { token } = await serviceSignIn();
+    const { project } = await serviceCall(token, 'POST', '/api/v1/desk/projects/', {
+      kind: 'poem_collection',
+      title: 'Shore poems',
+      withFirstChapter: false,
+    });
+    const tide = await serviceCall(token, 'POST', `/api/v1/desk/projects/${project.id}/pieces/`, { title: 'Tide' });
+    const heron = await serviceCall(token, 'POST', `/api/v1/desk/projects/${project.id}/pieces/`, { title: 'Heron' });
+    await serviceCall(token, 'PUT', `/api/v1/desk/drafts/${heron.document.id}/form/`, { formSlug: 'haiku' });
+
+    const host = await signedInDevice();
+    try {
+      const rowOf = (title) =>
+        `[...document.querySelectorAll("[data-piece-row][data-sync-state=synced]")].find((row) => row.querySelector("a").textContent === ${JSON.stringify(title)})`;
+      await host.waitFor(rowOf('Heron'), 20000);
+      await host.evaluate(`${rowOf('Heron')}.querySelector("a").click()`);
+      await host.waitFor('document.querySelector("[data-editor] .ProseMirror")');
+      const oldLocalId = await host.evaluate('document.querySelector("[data-route=desk]").dataset.localId');
+
+      // Deleted forever elsewhere, while the writer types words the service never had.
+      const trashed = await serviceCall(token, 'DELETE', `/api/v1/desk/drafts/${heron.document.id}/`);
+      await serviceCall(token, 'DELETE', `/api/v1/desk/drafts/${heron.document.id}/purge/?expectedRev=${trashed.rev ?? heron.document.rev}`);
+      const words = 'a grey heron waits';
+      await host.evaluate('document.querySelector("[data-editor] .ProseMirror").focus()');
+      await host.client.Input.insertText({ text: words });
+
+      await host.waitFor('document.querySelector("[data-gone-banner]")', 20000);
+      assert.equal(await host.evaluate('document.querySelector("[data-gone-banner] h2").textContent'), 'Deleted forever from Kovani');
+      await host.evaluate('document.querySelector("[data-gone-banner] button[aria-label=\'Keep as a new piece: Heron\']").click()');
+
+      // The new piece takes the old one's place on screen, with the words.
+      await host.waitFor(
+        `location.pathname.startsWith("/desk/") && location.pathname !== "/desk/${oldLocalId}" && !document.querySelector("[data-gone-banner]")`,
+      );
+      assert.equal(await host.evaluate('document.querySelector("[data-editor] .ProseMirror").textContent'), words);
+      assert.match(await host.evaluate('document.querySelector("[data-desk-notice]").textContent'), /^Kept as a new piece\./);
+
+      // Once the service has it, it is back at the end of its book with its poem form.
+      let keptId = null;
+      await serviceEventually(async () => {
+        const book = await serviceGet(token, `/api/v1/desk/projects/${project.id}/`);
+        const order = [...book.pieces].sort((a, b) => a.position - b.position).map((piece) => piece.id);
+        if (order.length !== 2 || order[0] !== tide.document.id) return false;
+        keptId = order[1];
+        const { document } = await serviceGet(token, `/api/v1/desk/drafts/${keptId}/`);
+        return document.formSlug === 'haiku';
+      });
+      const { document: kept } = await serviceGet(token, `/api/v1/desk/drafts/${keptId}/`);
+      assert.equal(kept.body, words);
+      assert.equal(kept.title, 'Heron');
+      assert.notEqual(kept.id, heron.document.id);
+    } finally {
+      await host.invoke('token_clear', { origin }).catch(() => undefined);
+      await host.stop();
     }
   });
 });

@@ -1,6 +1,6 @@
 import { useMemo, type ReactNode } from "react";
 import { Navigate, Outlet, Route, Routes } from "react-router";
-import { HomeView, PieceView } from "../../desk/deskPage";
+import { DeskPageProvider, HomeView, PieceView } from "../../desk/deskPage";
 import { MainScreen } from "../../desk/MainScreen";
 import { EngineProvider, useEngine } from "../../desk/session";
 import { AccountProvider, type ApiFailureRecord } from "../../service/account/AccountProvider";
@@ -51,7 +51,9 @@ function SignedInDesk({ userId }: { userId: string }) {
       <DeskAccount>
         <MainScreen>
           <DeskSessionLine />
-          <Outlet />
+          <DeskPageProvider>
+            <Outlet />
+          </DeskPageProvider>
         </MainScreen>
       </DeskAccount>
     </EngineProvider>

@@ -1,7 +1,10 @@
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import { deskPath } from "../../app/routes/routePaths";
-import { displayTitle, type PieceKind } from "../../sync";
+import { displayTitle, type PieceKind, type StoredDocument } from "../../sync";
+import { ConfirmDelete } from "../gone/ConfirmDelete";
+import { DELETE_ACTION, GONE_CHIP, KEEP_ACTION, deleteActionName, goneRowMarker, keepActionName } from "../gone/goneMessages";
+import { useGoneActions } from "../gone/useGoneActions";
 import { useEngine } from "../session";
 
 /** How each sync state reads in the list. */
@@ -12,6 +15,36 @@ const syncStateLabels: Record<string, string> = {
   conflict: "Conflict",
   error: "Not sent",
 };
+
+/** A gone piece's row: its chip, where its words are, and what can be done with it. */
+function GoneRowTail({ doc }: { doc: StoredDocument }) {
+  const actions = useGoneActions();
+  const [confirming, setConfirming] = useState(false);
+  return (
+    <>
+      <span className="meta" data-gone-chip="">
+        {" "}
+        · {GONE_CHIP} · {goneRowMarker(doc)}
+      </span>
+      <button type="button" aria-label={keepActionName(doc)} onClick={() => void actions.keep(doc.localId)}>
+        {KEEP_ACTION}
+      </button>
+      <button type="button" aria-label={deleteActionName(doc)} onClick={() => setConfirming(true)}>
+        {DELETE_ACTION}
+      </button>
+      {confirming && (
+        <ConfirmDelete
+          doc={doc}
+          onCancel={() => setConfirming(false)}
+          onDelete={() => {
+            setConfirming(false);
+            void actions.remove(doc.localId);
+          }}
+        />
+      )}
+    </>
+  );
+}
 
 /** The home view: the pieces on the desk and the buttons that start new ones. */
 export function HomeView() {
@@ -53,7 +86,11 @@ export function HomeView() {
             >
               {displayTitle(doc.title)}
             </a>
-            <span className="meta"> · {syncStateLabels[doc.syncState] ?? doc.syncState}</span>
+            {doc.serverGoneAt != null ? (
+              <GoneRowTail doc={doc} />
+            ) : (
+              <span className="meta"> · {syncStateLabels[doc.syncState] ?? doc.syncState}</span>
+            )}
           </li>
         ))}
       </ul>

@@ -13,6 +13,7 @@ import { openDeskStore } from "../../sync";
 import { createMemoryDeskStoreHost } from "../../sync/memoryDeskStoreHost";
 import { createScriptedTransport, type ScriptedTransport } from "../../sync/syncEngineTesting";
 import { EngineProvider, type EngineProviderProps } from "../session";
+import { DeskPageProvider } from "./DeskPageProvider";
 import { HomeView } from "./HomeView";
 import { PieceView } from "./PieceView";
 
@@ -54,10 +55,12 @@ function renderDesk() {
       <AuthProvider store={store}>
         <EngineProvider userId={owner.userId} origin={owner.origin} session={session} savePreferences={async () => undefined} deps={deps}>
           <AccountProvider request={fakeRequestFunction().fetchImpl} baseUrl={owner.origin}>
-            <Routes>
-              <Route path="/" element={<HomeView />} />
-              <Route path="/desk/:localId" element={<PieceView />} />
-            </Routes>
+            <DeskPageProvider>
+              <Routes>
+                <Route path="/" element={<HomeView />} />
+                <Route path="/desk/:localId" element={<PieceView />} />
+              </Routes>
+            </DeskPageProvider>
           </AccountProvider>
         </EngineProvider>
       </AuthProvider>

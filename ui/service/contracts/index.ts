@@ -1,6 +1,7 @@
 // The records and request bodies of the Desk API, as Zod schemas with their types.
 export * from "./scalars";
 export * from "./drafts";
+export * from "./forms";
 export * from "./books";
 export * from "./account";
 export * from "./publication";

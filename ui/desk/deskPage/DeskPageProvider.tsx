@@ -1,0 +1,73 @@
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+
+// What the desk's views share: the notice line, and the piece open in the
+// editor (its hand-over, and a way to wait until the editor has let go of it).
+
+/** Notices clear after this long. */
+const NOTICE_MS = 12000;
+
+export interface DeskPage {
+  /** Says a sentence in the desk's notice line. */
+  say(text: string): void;
+  /** The editor registers the piece it shows; the answer unregisters it (the editor has let go). */
+  registerOpenPiece(localId: string, handOver: () => Promise<void>): () => void;
+  /** The hand-over of the piece when it is open in the editor, else null. */
+  handOverOf(localId: string): (() => Promise<void>) | null;
+  /** Settles once no editor holds the piece. */
+  whenLetGo(localId: string): Promise<void>;
+}
+
+interface OpenPiece {
+  handOver: () => Promise<void>;
+  letGo: Promise<void>;
+  release: () => void;
+}
+
+const DeskPageContext = createContext<DeskPage | null>(null);
+
+export function DeskPageProvider({ children }: { children: ReactNode }) {
+  const [notice, setNotice] = useState<{ text: string; key: number } | null>(null);
+  const open = useRef(new Map<string, OpenPiece>());
+  const said = useRef(0);
+
+  useEffect(() => {
+    if (notice === null) return;
+    const timer = setTimeout(() => setNotice((current) => (current?.key === notice.key ? null : current)), NOTICE_MS);
+    return () => clearTimeout(timer);
+  }, [notice]);
+
+  const say = useCallback((text: string) => setNotice({ text, key: ++said.current }), []);
+  const page = useMemo<DeskPage>(
+    () => ({
+      say,
+      registerOpenPiece(localId, handOver) {
+        let release = () => undefined as void;
+        const letGo = new Promise<void>((resolve) => (release = resolve));
+        const entry: OpenPiece = { handOver, letGo, release };
+        open.current.set(localId, entry);
+        return () => {
+          if (open.current.get(localId) === entry) open.current.delete(localId);
+          entry.release();
+        };
+      },
+      handOverOf: (localId) => open.current.get(localId)?.handOver ?? null,
+      whenLetGo: (localId) => open.current.get(localId)?.letGo ?? Promise.resolve(),
+    }),
+    [say],
+  );
+
+  return (
+    <DeskPageContext.Provider value={page}>
+      {children}
+      <p className="desk-notice" role="status" aria-live="polite" data-desk-notice="">
+        {notice?.text ?? ""}
+      </p>
+    </DeskPageContext.Provider>
+  );
+}
+
+export function useDeskPage(): DeskPage {
+  const value = useContext(DeskPageContext);
+  if (value === null) throw new Error("useDeskPage must be used inside <DeskPageProvider>");
+  return value;
+}
