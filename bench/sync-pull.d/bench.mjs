@@ -4,7 +4,7 @@
 import { startService } from '../../tests/service/service-harness.mjs';
 
 const PIECES = Number(process.env.KOVANI_BENCH_PIECES ?? 1000);
-const ROUNDS = Number(process.env.KOVANI_BENCH_ROUNDS ?? 3);
+const ROUNDS = Number(process.env.KOVANI_BENCH_ROUNDS ?? 5);
 const { createSyncEngine, openDeskStore, createMemoryDeskStoreHost, createHttpTransport, documentOfText } = await import(
   process.env.KOVANI_BENCH_ENGINE
 );

@@ -247,6 +247,12 @@ describe("the handle", () => {
     expect(store.findByServerId(5)).toEqual(first);
     expect(store.findByServerId(9)).toEqual(third);
     expect(store.findByServerId(6)).toBeNull();
+    // Pieces stored after a lookup are found by their ids too.
+    const fourth = storedDocument("d", { id: 11 });
+    await store.putDocument(fourth);
+    expect(store.findByServerId(11)).toEqual(fourth);
+    await store.deleteDocument("d");
+    expect(store.findByServerId(11)).toBeNull();
 
     const moved = { ...first, id: 6 };
     await store.putDocument(moved);
@@ -422,6 +428,18 @@ describe("writing", () => {
     expect(host.heldWriteCount()).toBe(0);
   });
 
+  it("a staged document is read at once and reaches the disk with the next write", async () => {
+    const { host, store } = await openFresh();
+    const before = host.writes.length;
+    store.stageDocument(storedDocument("a"));
+    store.stageDocument(storedDocument("b"));
+    expect(store.getDocument("a")).toEqual(storedDocument("a"));
+    expect(host.writes).toHaveLength(before);
+    await store.writeStaged();
+    expect(host.writes).toHaveLength(before + 1);
+    expect(fileOf(host).documents).toEqual({ a: storedDocument("a"), b: storedDocument("b") });
+  });
+
   it("fails the caller and goes on writing when the host throws instead of rejecting", async () => {
     const disk = hostWithFile({ owner });
     let calls = 0;
@@ -476,7 +494,10 @@ describe("reopening and accounts", () => {
     await expect(store.deleteDocument("a")).rejects.toBeInstanceOf(StorageRetiredError);
     await expect(store.deletePendingOp("op-00001")).rejects.toBeInstanceOf(StorageRetiredError);
     await expect(store.putPendingOp(pendingSave("op-00001", "a", 1))).rejects.toBeInstanceOf(StorageRetiredError);
+    expect(() => store.stageDocument(storedDocument("b"))).toThrow(StorageRetiredError);
+    await expect(store.writeStaged()).rejects.toBeInstanceOf(StorageRetiredError);
     expect(store.getDocument("a")).toEqual(storedDocument("a"));
+    expect(store.getDocument("b")).toBeNull();
   });
 
   it("keeps two accounts in two files and reopens the first with its unsent work", async () => {

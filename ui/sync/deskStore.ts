@@ -37,6 +37,13 @@ export interface DeskStore {
   getDocument(localId: string): StoredDocument | null;
   /** Stores the document under its localId, lifting any quarantine of it. */
   putDocument(document: StoredDocument): Promise<void>;
+  /**
+   * Stores the document in memory only, as putDocument does; the next write
+   * carries it. For copies of the service's records, which a crash may lose.
+   */
+  stageDocument(document: StoredDocument): void;
+  /** Writes the file as memory holds it now (what was staged included). */
+  writeStaged(): Promise<void>;
   /** Removes the document and any quarantined entry under the localId. */
   deleteDocument(localId: string): Promise<void>;
   /** Every valid stored document; quarantined entries are not listed. */
@@ -154,6 +161,15 @@ class DeskStoreHandle implements DeskStore {
 
   putDocument(document: StoredDocument): Promise<void> {
     return this.change((image) => image.putDocument(document));
+  }
+
+  stageDocument(document: StoredDocument): void {
+    if (this.isRetired) throw new StorageRetiredError();
+    this.file.image.putDocument(document);
+  }
+
+  writeStaged(): Promise<void> {
+    return this.change(() => undefined);
   }
 
   deleteDocument(localId: string): Promise<void> {

@@ -128,6 +128,8 @@ export class DeskFileImage {
   private readonly others = new Map<string, string>();
   private owner: unknown = undefined;
   private readonly documents = new KeyedSection<DocumentEntry>(true);
+  /** Service id to localId, built at the first lookup by id and kept up to date. */
+  private serverIds: Map<number, string> | null = null;
   private readonly pendingOps = new KeyedSection<PendingOpEntry>(false);
   private readonly meta = new KeyedSection<MetaEntry>(false);
 
@@ -251,10 +253,15 @@ export class DeskFileImage {
   }
 
   documentWithServerId(id: number): StoredDocument | null {
-    for (const item of this.documents.valid.values()) {
-      if (item.serverId === id) return JSON.parse(item.json) as StoredDocument;
+    if (this.serverIds === null) {
+      // The first piece in file order holds an id, as a scan would find it.
+      this.serverIds = new Map();
+      for (const [localId, item] of this.documents.valid) {
+        if (item.serverId !== null && !this.serverIds.has(item.serverId)) this.serverIds.set(item.serverId, localId);
+      }
     }
-    return null;
+    const localId = this.serverIds.get(id);
+    return localId === undefined ? null : this.document(localId);
   }
 
   pendingOpList(): PendingOp[] {
@@ -276,10 +283,19 @@ export class DeskFileImage {
     const serverId = typeof copy.id === "number" ? copy.id : null;
     this.rebuild("documents");
     this.documents.setAside.delete(localId);
+    const before = this.documents.valid.get(localId)?.serverId ?? null;
     this.documents.valid.set(localId, { ...entry(localId, json), serverId });
+    if (before !== serverId) this.forgetServerId(before);
+    if (serverId !== null && this.serverIds !== null && !this.serverIds.has(serverId)) this.serverIds.set(serverId, localId);
+  }
+
+  /** Drops the id index when a piece lets go of an id; the next lookup rebuilds it. */
+  private forgetServerId(serverId: number | null): void {
+    if (serverId !== null) this.serverIds = null;
   }
 
   deleteDocument(localId: string): void {
+    this.forgetServerId(this.documents.valid.get(localId)?.serverId ?? null);
     this.rebuild("documents");
     this.documents.setAside.delete(localId);
     this.documents.valid.delete(localId);

@@ -489,6 +489,26 @@ describe("pulling", () => {
     expect(eventsNamed(rig.telemetry, "sync_pull_ok")).toEqual([expect.objectContaining({ documents: 3 })]);
   });
 
+  it.each([
+    ["every load answers", false],
+    ["the last load fails", true],
+  ])("a pull writes the file once for the records it took in when %s", async (_, lastFails) => {
+    const rig = await rigWith();
+    const records = [11, 12, 13].map((id) => serverRecord({ id, rev: 1, text: `piece ${id}` }));
+    rig.transport.script("list", listOf(records));
+    rig.transport.script("load", { answer: { document: records[0] } }, { answer: { document: records[1] } });
+    rig.transport.script("load", lastFails ? transportFailure("network") : { answer: { document: records[2] } });
+    const writesBefore = rig.host.writes.length;
+
+    const pulling = rig.engine.pullAll();
+    if (lastFails) await expect(pulling).rejects.toMatchObject({ kind: "network" });
+    else await pulling;
+
+    expect(rig.host.writes.length - writesBefore).toBe(1);
+    const written = Object.values(JSON.parse(rig.host.writes.at(-1)?.contents ?? "{}").documents as Record<string, { id: number }>);
+    expect(written.map((doc) => doc.id).sort()).toEqual(lastFails ? [11, 12] : [11, 12, 13]);
+  });
+
   it("trash state from the list reaches a clean piece without changing its text", async () => {
     const rig = await rigWith(syncedPiece());
     const deletedAt = "2025-03-01T10:00:05.000Z";

@@ -95,6 +95,11 @@ type Answer =
   | { type: "resolve"; answer: Awaited<ReturnType<EngineOptions["transport"]["resolve"]>> }
   | { type: "archive"; answer: Awaited<ReturnType<EngineOptions["transport"]["archive"]>> };
 
+/** How many service records a pull stored in memory, to be written at its end. */
+interface PulledRecords {
+  staged: number;
+}
+
 interface PullCounts {
   markedGone: number;
   hidden: number;
@@ -176,6 +181,21 @@ export function createSyncEngine(options: EngineOptions): SyncEngine {
     await storage.putDocument(doc);
     emit({ type: "document", doc: structuredCopy(doc) });
     return doc;
+  }
+
+  /**
+   * Stores a record taken from the service in memory; the pull writes the
+   * file once at its end instead of once per piece. Only for pieces that hold
+   * nothing the service lacks: a record lost in a crash is pulled again.
+   */
+  function storePulled(doc: StoredDocument, pulled: PulledRecords): void {
+    storage.stageDocument(doc);
+    pulled.staged++;
+    emit({ type: "document", doc: structuredCopy(doc) });
+  }
+
+  async function writePulled(pulled: PulledRecords): Promise<void> {
+    if (pulled.staged > 0) await storage.writeStaged();
   }
 
   function opsOf(localId: string): PendingOp[] {
@@ -929,6 +949,7 @@ export function createSyncEngine(options: EngineOptions): SyncEngine {
     summary: DraftSummary | null,
     known: Map<number, string> | null,
     skipUnknown: boolean,
+    pulled: PulledRecords,
   ): Promise<void> {
     const lookup = (): StoredDocument | null => {
       const localId = known?.get(id);
@@ -952,7 +973,7 @@ export function createSyncEngine(options: EngineOptions): SyncEngine {
       await serial.run(async () => {
         if (storage.findByServerId(id) !== null) return;
         const merged = mergeRecord({ doc: null, record: server, localId: newId(), keepText: false, takeRecordTime: true });
-        if (merged !== null) await storeDocument(merged);
+        if (merged !== null) storePulled(merged, pulled);
       });
       return;
     }
@@ -964,7 +985,7 @@ export function createSyncEngine(options: EngineOptions): SyncEngine {
         const fresh = readQuietly(localId);
         if (fresh === null || fresh.dirty || fresh.conflict !== null) return;
         const merged = mergeRecord({ doc: fresh, record: server, localId, keepText: false, takeRecordTime: true });
-        if (merged !== null) await storeDocument(merged);
+        if (merged !== null) storePulled(merged, pulled);
       });
       return;
     }
@@ -1011,10 +1032,18 @@ export function createSyncEngine(options: EngineOptions): SyncEngine {
       });
       const list = await transport.list();
       const listed = new Set<number>();
-      for (const summary of list.documents) {
-        listed.add(summary.id);
-        await reconcile(summary.id, summary, known, unacknowledged);
+      const pulled: PulledRecords = { staged: 0 };
+      try {
+        for (const summary of list.documents) {
+          listed.add(summary.id);
+          await reconcile(summary.id, summary, known, unacknowledged, pulled);
+        }
+      } catch (reason) {
+        // What was pulled before the failure is kept.
+        await writePulled(pulled).catch(() => undefined);
+        throw reason;
       }
+      await writePulled(pulled);
       const counts: PullCounts = { markedGone: 0, hidden: 0, pruned: 0 };
       const settle = new Set<string>();
       const purgedIds = new Set<number>();
@@ -1155,7 +1184,9 @@ export function createSyncEngine(options: EngineOptions): SyncEngine {
     if (disposed || !online) return storage.findByServerId(id);
     const started = now().getTime();
     try {
-      await reconcile(id, null, null, false);
+      const pulled: PulledRecords = { staged: 0 };
+      await reconcile(id, null, null, false, pulled);
+      await writePulled(pulled);
     } catch (reason) {
       const error = asTransportError(reason);
       record({ event: "sync_pull_failed", errorKind: error.kind });
