@@ -67,6 +67,7 @@ export {
   PROBE_LIMIT,
   createSyncEngine,
 } from "./syncEngine";
+export { holdsUnsentWork, isGone } from "./pieceState";
 export { mergeRecord, recordDocument, type MergeRequest } from "./mergeRecord";
 export { createSerialSection, type SerialSection } from "./serialSection";
 export type {

@@ -8,6 +8,7 @@ import type { DocumentJson } from "./documentJson";
 import { documentsEqual } from "./equality";
 import { mergeRecord, recordDocument, textOrTitleDiffer, timeOf } from "./mergeRecord";
 import type { PieceKind } from "./pieceKind";
+import { holdsUnsentWork, isGone } from "./pieceState";
 import { createSerialSection } from "./serialSection";
 import type {
   DocumentChange,
@@ -68,14 +69,6 @@ function unknownDocument(localId: string): Error {
 function asTransportError(reason: unknown): TransportError {
   if (reason instanceof TransportError) return reason;
   return new TransportError("unknown", "unexpected transport failure");
-}
-
-function isGone(doc: StoredDocument): boolean {
-  return doc.serverGoneAt != null;
-}
-
-function holdsUnsentWork(doc: StoredDocument): boolean {
-  return doc.dirty || doc.conflict !== null || doc.syncState !== "synced";
 }
 
 function isNotFound(error: TransportError): boolean {

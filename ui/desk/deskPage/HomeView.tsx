@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import { deskPath } from "../../app/routes/routePaths";
-import { displayTitle, type PieceKind, type StoredDocument } from "../../sync";
+import { displayTitle, isGone, type PieceKind, type StoredDocument } from "../../sync";
 import { ConfirmDelete } from "../gone/ConfirmDelete";
 import { DELETE_ACTION, GONE_CHIP, KEEP_ACTION, deleteActionName, goneRowMarker, keepActionName } from "../gone/goneMessages";
 import { useGoneActions } from "../gone/useGoneActions";
@@ -86,7 +86,7 @@ export function HomeView() {
             >
               {displayTitle(doc.title)}
             </a>
-            {doc.serverGoneAt != null ? (
+            {isGone(doc) ? (
               <GoneRowTail doc={doc} />
             ) : (
               <span className="meta"> · {syncStateLabels[doc.syncState] ?? doc.syncState}</span>

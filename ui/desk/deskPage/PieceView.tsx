@@ -2,7 +2,7 @@ import { Editor } from "@tiptap/core";
 import { useEffect, useRef, useState } from "react";
 import { Link, useLocation, useParams } from "react-router";
 import { useAccount } from "../../service/account/AccountProvider";
-import { cutTypedTitle, documentsEqual, titleFieldText, type DocumentChange, type StoredDocument } from "../../sync";
+import { cutTypedTitle, documentsEqual, isGone, titleFieldText, type DocumentChange, type StoredDocument } from "../../sync";
 import { editorExtensions } from "../editor";
 import { GoneBanner } from "../gone/GoneBanner";
 import { HandOverFailedError } from "../gone/handOver";
@@ -153,7 +153,7 @@ export function PieceView() {
       <p>
         <Link to="/">Your desk</Link>
       </p>
-      {doc !== null && doc.serverGoneAt != null && <GoneBanner doc={doc} />}
+      {doc !== null && isGone(doc) && <GoneBanner doc={doc} />}
       {doc !== null ? (
         <PieceEditor key={doc.localId} doc={doc} caretAtEnd={caretAtEnd} />
       ) : (

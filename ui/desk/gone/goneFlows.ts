@@ -1,5 +1,5 @@
 import { formSlugs, type FormSlug } from "../../service";
-import type { KeepResult, StoredDocument } from "../../sync";
+import { isGone, type KeepResult, type StoredDocument } from "../../sync";
 import { HandOverFailedError } from "./handOver";
 
 // What the views do with a piece the service deleted forever: keep its words
@@ -58,8 +58,6 @@ export interface FilingOutcome {
 export type DeleteOutcome = "deleted" | "missing" | "not_gone" | "refused" | "failed";
 
 export type CloseOutcome = { outcome: "closed" } | { outcome: "failed"; reason: HandOverReason };
-
-const isGone = (doc: StoredDocument | null) => doc !== null && doc.serverGoneAt != null;
 
 function handOverReason(reason: unknown): HandOverReason {
   return reason instanceof HandOverFailedError ? reason.reason : "not_saved";

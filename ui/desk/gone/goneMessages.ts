@@ -1,4 +1,4 @@
-import { displayTitle, type StoredDocument } from "../../sync";
+import { displayTitle, holdsUnsentWork, type StoredDocument } from "../../sync";
 import type { CloseOutcome, DeleteOutcome, FilingOutcome, KeepOutcome } from "./goneFlows";
 
 // What the writer reads about pieces the service deleted forever.
@@ -12,11 +12,6 @@ export const DELETE_ACTION = "Delete from this desk…";
 export const DELETE_CONFIRM_BODY =
   "Kovani no longer has this piece, so this is the only copy of its words. Deleting it here removes them for good.";
 export const DELETE_FAILED_ALERT = "That piece couldn't be deleted just now. Try again.";
-
-/** A piece holds unsent work when it is dirty, has a conflict, or is not in step with the service. */
-export function holdsUnsentWork(doc: StoredDocument): boolean {
-  return doc.dirty || doc.conflict !== null || doc.syncState !== "synced";
-}
 
 export function goneStatusSentence(doc: StoredDocument): string {
   return holdsUnsentWork(doc)

@@ -3,6 +3,7 @@ import type { HttpTransport, VersionAnswer, VersionListAnswer } from "../../serv
 import { isSupportedDocument } from "../editor/supportedDocument";
 import {
   createSyncEngine,
+  isGone,
   type DeskStore,
   type DocumentChange,
   type EditOptions,
@@ -163,7 +164,7 @@ export function createDeskSession(deps: DeskSessionDeps, previousEngine: SyncEng
     let count = 0;
     for (const op of storeOf(current).listPendingOps()) {
       const doc = current.getDocument(op.localId);
-      if (doc !== null && doc.serverGoneAt == null) count++;
+      if (doc !== null && !isGone(doc)) count++;
     }
     return count;
   }
