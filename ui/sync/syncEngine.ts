@@ -71,6 +71,36 @@ function asTransportError(reason: unknown): TransportError {
   return new TransportError("unknown", "unexpected transport failure");
 }
 
+/** A piece the service has never seen: loose, without a form, waiting to be created. */
+function unsentPiece(fields: {
+  localId: string;
+  kind: PieceKind;
+  title: string;
+  contentJson: DocumentJson;
+  archivedAt?: string | null;
+  editedAt: string;
+  updatedAt: string;
+}): StoredDocument {
+  return {
+    id: null,
+    localId: fields.localId,
+    kind: fields.kind,
+    title: fields.title,
+    contentJson: fields.contentJson,
+    body: textOfDocument(fields.contentJson),
+    serverRev: null,
+    dirty: true,
+    syncState: "pending",
+    conflict: null,
+    projectId: null,
+    formSlug: null,
+    archivedAt: fields.archivedAt ?? null,
+    editedAt: fields.editedAt,
+    updatedAt: fields.updatedAt,
+    lastError: null,
+  };
+}
+
 function isNotFound(error: TransportError): boolean {
   return error.status === 404 && error.code === "not_found";
 }
@@ -564,24 +594,14 @@ export function createSyncEngine(options: EngineOptions): SyncEngine {
 
   async function createDocument(kind: PieceKind, title: string, contentJson?: DocumentJson): Promise<StoredDocument> {
     const at = stamp();
-    const doc: StoredDocument = {
-      id: null,
+    const doc = unsentPiece({
       localId: newId(),
       kind,
       title: normaliseTitle(title),
       contentJson: contentJson ?? emptyDocument,
-      body: textOfDocument(contentJson ?? emptyDocument),
-      serverRev: null,
-      dirty: true,
-      syncState: "pending",
-      conflict: null,
-      projectId: null,
-      formSlug: null,
-      archivedAt: null,
       editedAt: at,
       updatedAt: at,
-      lastError: null,
-    };
+    });
     await serial.run(async () => {
       await storeDocument(doc);
       await ensureContentOp(doc);
@@ -805,24 +825,14 @@ export function createSyncEngine(options: EngineOptions): SyncEngine {
             await storage.deletePendingOp(op.opId);
             continue;
           }
-          doc = {
-            id: null,
+          doc = unsentPiece({
             localId: op.localId,
             kind: op.payload.kind,
             title: op.payload.title,
             contentJson: op.payload.contentJson,
-            body: textOfDocument(op.payload.contentJson),
-            serverRev: null,
-            dirty: true,
-            syncState: "pending",
-            conflict: null,
-            projectId: null,
-            formSlug: null,
-            archivedAt: null,
             editedAt: op.createdAt,
             updatedAt: op.createdAt,
-            lastError: null,
-          };
+          });
           await storeDocument(doc);
           replayed++;
           continue;
@@ -1294,23 +1304,16 @@ export function createSyncEngine(options: EngineOptions): SyncEngine {
     const existed = existing !== null;
     if (existing === null) {
       existing = await storeDocument({
-        id: null,
-        localId: target,
-        kind: from.kind,
-        title: from.title,
-        contentJson: from.contentJson,
-        body: textOfDocument(from.contentJson),
-        serverRev: null,
-        dirty: true,
-        syncState: "pending",
-        conflict: null,
-        projectId: null,
-        formSlug: null,
-        archivedAt: from.archivedAt,
+        ...unsentPiece({
+          localId: target,
+          kind: from.kind,
+          title: from.title,
+          contentJson: from.contentJson,
+          archivedAt: from.archivedAt,
+          editedAt: from.editedAt,
+          updatedAt: stamp(),
+        }),
         deletedAt: null,
-        editedAt: from.editedAt,
-        updatedAt: stamp(),
-        lastError: null,
       });
     } else if (textOrTitleDiffer(existing, from.contentJson, from.title)) {
       keepTargets.delete(target);
