@@ -9,9 +9,10 @@ import { fakeSessionHost, sessionRecord } from "../../service/session/fakeSessio
 import { createSessionStore } from "../../service/session/sessionStore";
 import { createSignInClient } from "../../service/session/signInClient";
 import { clearSession, readSession, writeSession } from "../../service/session/tokenStore";
-import { openDeskStore } from "../../sync";
+import { openDeskStore, type StoredDocument } from "../../sync";
+import { syncedPiece } from "../../sync/deskStoreFixtures";
 import { createMemoryDeskStoreHost } from "../../sync/memoryDeskStoreHost";
-import { createScriptedTransport, type ScriptedTransport } from "../../sync/syncEngineTesting";
+import { createScriptedTransport, serverRecord, summaryOf, type ScriptedTransport } from "../../sync/syncEngineTesting";
 import { EngineProvider, type EngineProviderProps } from "../session";
 import { DeskPageProvider } from "./DeskPageProvider";
 import { HomeView } from "./HomeView";
@@ -32,15 +33,22 @@ afterEach(() => {
 });
 
 /** The desk page over a desk session whose store is in memory and whose service is scripted. */
-function renderDesk() {
+function renderDesk(options: { docs?: StoredDocument[]; online?: boolean; path?: string; onFocus?: (handler: (focused: boolean) => void) => void } = {}) {
   const deps: EngineProviderProps["deps"] = {
-    openStore: () => openDeskStore(owner, createMemoryDeskStoreHost()),
+    openStore: async () => {
+      const store = await openDeskStore(owner, createMemoryDeskStoreHost());
+      for (const doc of options.docs ?? []) await store.putDocument(doc);
+      return store;
+    },
     createTransport: () => transport,
     record: () => undefined,
     setSignedIn: () => undefined,
-    platformOnline: () => false,
+    platformOnline: () => options.online ?? false,
     onConnectivity: () => () => undefined,
-    onWindowFocus: () => () => undefined,
+    onWindowFocus: (handler) => {
+      options.onFocus?.(handler);
+      return () => undefined;
+    },
     onCloseRequested: () => () => undefined,
     onPageFocus: () => () => undefined,
     destroyWindow: async () => undefined,
@@ -51,7 +59,7 @@ function renderDesk() {
   });
   const session = { getToken: () => "tok-1", handleUnauthorized: () => undefined };
   return render(
-    <MemoryRouter initialEntries={["/"]}>
+    <MemoryRouter initialEntries={[options.path ?? "/"]}>
       <AuthProvider store={store}>
         <EngineProvider userId={owner.userId} origin={owner.origin} session={session} savePreferences={async () => undefined} deps={deps}>
           <AccountProvider request={fakeRequestFunction().fetchImpl} baseUrl={owner.origin}>
@@ -96,5 +104,59 @@ describe("the desk page", () => {
     expect(row.dataset.kind).toBe("poem");
     expect(row.dataset.syncState).toBe("pending");
     expect(row.querySelector("a")?.textContent).toBe("Untitled");
+  });
+});
+
+describe("the open piece", () => {
+  const listOf = (...records: ReturnType<typeof serverRecord>[]) => ({
+    answer: { documents: records.map(summaryOf), serverTime: "2025-03-01T10:00:00.000Z", purged: [] },
+  });
+  const editorText = (container: HTMLElement) => container.querySelector("[data-editor] .ProseMirror")?.textContent;
+
+  it("takes in a newer version pulled from the service while nothing typed here is unsent", async () => {
+    transport = createScriptedTransport();
+    transport.script("list", listOf(serverRecord({ rev: 4 })));
+    let focus: ((focused: boolean) => void) | null = null;
+    const { container } = renderDesk({
+      docs: [syncedPiece()],
+      online: true,
+      path: "/desk/p1",
+      onFocus: (handler) => (focus = handler),
+    });
+    await waitFor(() => expect(editorText(container)).toBe("their ferry"));
+
+    const newer = serverRecord({ rev: 5, text: "their ferry, at dawn", updatedAt: "2025-03-01T10:05:00.000Z" });
+    transport.script("list", listOf(newer));
+    transport.script("load", { answer: { document: newer } });
+    (focus as ((focused: boolean) => void) | null)?.(true);
+    await waitFor(() => expect(editorText(container)).toBe("their ferry, at dawn"));
+    expect(container.querySelector<HTMLElement>("[data-editor]")?.dataset.unsent).toBe("false");
+  });
+
+  it("keeps what the writer is typing over a newer version, and names the revision it was typed on", async () => {
+    transport = createScriptedTransport();
+    transport.script("list", listOf(serverRecord({ rev: 4 })));
+    let focus: ((focused: boolean) => void) | null = null;
+    const { container } = renderDesk({
+      docs: [syncedPiece()],
+      online: true,
+      path: "/desk/p1",
+      onFocus: (handler) => (focus = handler),
+    });
+    await waitFor(() => expect(editorText(container)).toBe("their ferry"));
+    const title = container.querySelector<HTMLInputElement>("[data-title-field]") as HTMLInputElement;
+    fireEvent.change(title, { target: { value: "Crossing" } });
+
+    // Another device saved revision 5 before the typing reached the desk.
+    const newer = serverRecord({ rev: 5, text: "their ferry, at dawn", updatedAt: "2025-03-01T10:05:00.000Z" });
+    transport.script("list", listOf(newer));
+    transport.script("load", { answer: { document: newer } });
+    transport.script("save", { hold: new Promise(() => undefined) });
+    (focus as ((focused: boolean) => void) | null)?.(true);
+
+    await waitFor(() => expect(transport.calls.some((call) => call.method === "save")).toBe(true), { timeout: 3000 });
+    expect(title.value).toBe("Crossing");
+    // The save names the revision the writer saw, so the service keeps both versions.
+    expect(transport.calls.find((call) => call.method === "save")?.body).toMatchObject({ baseRev: 4, title: "Crossing" });
   });
 });
