@@ -1,6 +1,6 @@
 import { formSlugs, type FormSlug } from "../../service";
 import { isGone, type KeepResult, type StoredDocument } from "../../sync";
-import { HandOverFailedError } from "./handOver";
+import { HandOverFailedError, type HandOverFailure } from "./handOver";
 
 // What the views do with a piece the service deleted forever: keep its words
 // as a new piece (and put its book and poem form back), delete it from this
@@ -41,12 +41,10 @@ export interface FilingLibrary {
   adoptFiling(entry: { id: number; projectId: number | null; updatedAt: string }): Promise<void>;
 }
 
-export type HandOverReason = HandOverFailedError["reason"];
-
 export type KeepOutcome =
   | { outcome: "kept"; kept: KeepResult }
   | { outcome: "missing" | "not_gone" }
-  | { outcome: "failed"; reason: HandOverReason | null };
+  | { outcome: "failed"; reason: HandOverFailure | null };
 
 export type BookRestore = "restored" | "moved_by_member" | "book_gone" | "failed";
 export type FormRestore = "restored" | "failed";
@@ -57,9 +55,9 @@ export interface FilingOutcome {
 
 export type DeleteOutcome = "deleted" | "missing" | "not_gone" | "refused" | "failed";
 
-export type CloseOutcome = { outcome: "closed" } | { outcome: "failed"; reason: HandOverReason };
+export type CloseOutcome = { outcome: "closed" } | { outcome: "failed"; reason: HandOverFailure };
 
-function handOverReason(reason: unknown): HandOverReason {
+function handOverReason(reason: unknown): HandOverFailure {
   return reason instanceof HandOverFailedError ? reason.reason : "not_saved";
 }
 
