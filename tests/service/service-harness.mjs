@@ -92,12 +92,13 @@ async function waitForListening(run, port, timeoutMs) {
 }
 
 /**
- * Starts one service with the given accounts ({key: {email, password?, plan?}}).
+ * Starts one service with the given accounts ({key: {email, password?, plan?}}), on a free
+ * port, or on `port` with the public `origin` when given (a taken port then fails at once).
  * Resolves with { origin, port, dataDir, dbPath, users, call, signIn, outboxLines, databaseBytes,
  * log, isRunning, restart, stop }.
  * `users[key]` is { email, password, plan, id }.
  */
-export async function startService({ users = {} } = {}) {
+export async function startService({ users = {}, port: fixedPort, origin: fixedOrigin } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'kovani-service-'));
   const dbPath = join(dataDir, 'kovani.sqlite3');
   const accounts = {};
@@ -118,14 +119,23 @@ export async function startService({ users = {} } = {}) {
   const launch = async () => {
     // A port picked as free can be taken before the service binds it; try a few.
     for (let attempt = 0; ; attempt++) {
-      port = await freePort();
+      port = fixedPort ?? (await freePort());
       // Not the default origin, so links that ignore --origin are caught.
-      origin = `http://127.0.0.1:${port}`;
+      origin = fixedOrigin ?? `http://127.0.0.1:${port}`;
       run = spawnServe(dbPath, port, origin);
       if (await waitForListening(run, port, 15000)) return;
-      if (attempt === 2) {
+      if (attempt === 2 || fixedPort !== undefined) {
         throw new Error(`service exited (${run.state.exitCode}) before listening:\n${run.state.stderr.slice(-2000)}`);
       }
+    }
+  };
+  // A service that cannot start leaves no data folder behind.
+  const launchOrClean = async () => {
+    try {
+      await launch();
+    } catch (error) {
+      rmSync(dataDir, { recursive: true, force: true });
+      throw error;
     }
   };
   const halt = async () => {
@@ -140,12 +150,7 @@ export async function startService({ users = {} } = {}) {
       await exited;
     }
   };
-  try {
-    await launch();
-  } catch (error) {
-    rmSync(dataDir, { recursive: true, force: true });
-    throw error;
-  }
+  await launchOrClean();
 
   const call = (method, path, options) => callService(origin, method, path, options);
 
@@ -195,12 +200,7 @@ export async function startService({ users = {} } = {}) {
     /** Stops the service and starts it again on the same database. */
     restart: async () => {
       await halt();
-      try {
-    await launch();
-  } catch (error) {
-    rmSync(dataDir, { recursive: true, force: true });
-    throw error;
-  }
+      await launchOrClean();
     },
     stop,
   };

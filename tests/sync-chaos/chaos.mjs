@@ -10,8 +10,15 @@ import { startService } from '../service/service-harness.mjs';
 
 const engineBundle = process.env.KOVANI_CHAOS_ENGINE;
 if (!engineBundle) throw new Error('KOVANI_CHAOS_ENGINE is not set; run tests/sync-chaos/run');
-const { createSyncEngine, openDeskStore, createMemoryDeskStoreHost, createHttpTransport, documentOfText, textOfDocument } =
-  await import(engineBundle);
+const {
+  createSyncEngine,
+  openDeskStore,
+  createMemoryDeskStoreHost,
+  createHttpTransport,
+  documentOfText,
+  textOfDocument,
+  seededRandom: random,
+} = await import(engineBundle);
 
 const { values: args } = parseArgs({
   options: {
@@ -27,17 +34,6 @@ if (!Number.isInteger(seed) || !Number.isInteger(opCount) || opCount < 1) throw 
 const REQUEST_TIMEOUT_MS = 600;
 const LATE_ANSWER_MS = 900;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function random(seedValue) {
-  let state = seedValue >>> 0 || 1;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 // ---- the schedule ----
 

@@ -1,4 +1,4 @@
-// What the fault-injection run needs from the interface's sources, bundled for Node.
+// What the fault-injection run and the pull benchmark need from the interface's sources, bundled for Node.
 export {
   createSyncEngine,
   openDeskStore,
@@ -9,3 +9,4 @@ export {
 } from "../../ui/sync/index";
 export { createMemoryDeskStoreHost } from "../../ui/sync/memoryDeskStoreHost";
 export { createHttpTransport } from "../../ui/service/httpTransport";
+export { seededRandom } from "../../ui/sync/seededRandom";

@@ -67,9 +67,7 @@ describe.skipIf(!serverBuilt)(suiteName, () => {
     transport = transportWith(nodeRequest);
   }, 30000);
 
-  afterAll(() => {
-    service?.stop();
-  });
+  afterAll(() => service?.stop());
 
   it("reads the account", async () => {
     const account = await api.getAccount();

@@ -4,7 +4,7 @@ export interface RunningService {
   /** The session token of the signed-in account. */
   token: string;
   /** Stops the service and removes its database. */
-  stop(): void;
+  stop(): Promise<void>;
 }
 
 /** Whether build/bin/kovani-server exists. */

@@ -1,5 +1,6 @@
 import type { JSONContent } from "@tiptap/core";
 import { textOfDocument } from "../../../ui/sync";
+import { seededRandom } from "../../../ui/sync/seededRandom";
 
 // A story of plain prose with the odd bold or italic word, dialogue lines
 // broken inside their paragraph and a chapter heading now and then: only what
@@ -10,17 +11,6 @@ const words = (
   "that never turned toward the town and the light went from grey to copper to nothing " +
   "he said it would be an hour at most but the ferry had its own ideas about time"
 ).split(" ");
-
-function seededRandom(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 function sentence(random: () => number): string {
   const length = 6 + Math.floor(random() * 14);

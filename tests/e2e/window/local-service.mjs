@@ -1,16 +1,11 @@
 // The real Kovani service on the origin this build is made for (http://localhost:3022), with
 // one account, for end-to-end tests of the desk window.
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
+import { serverBinary, startService as startServiceOn } from '../../service/service-harness.mjs';
 import { typeInto } from './host-harness.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
-const serverBinary = join(root, 'build/bin/kovani-server');
 export const origin = 'http://localhost:3022';
 export const email = 'demo@kovani.example';
 export const password = 'a long walk, and a poem';
@@ -29,42 +24,17 @@ async function ensurePortFree(port) {
 export async function startService() {
   if (!existsSync(serverBinary)) throw new Error(`${serverBinary} is not built; run make build`);
   await ensurePortFree(3022);
-  const dir = mkdtempSync(join(tmpdir(), 'kovani-local-service-'));
-  const db = join(dir, 'kovani.sqlite3');
-  const added = spawnSync(serverBinary, ['user', 'add', '--db', db, '--email', email, '--plan', 'plus'], {
-    input: `${password}\n`,
-    encoding: 'utf8',
-  });
-  if (added.status !== 0) throw new Error(`kovani-server user add failed: ${added.stderr}`);
-
-  const child = spawn(serverBinary, ['serve', '--port', '3022', '--db', db], { stdio: ['ignore', 'pipe', 'pipe'] });
-  let log = '';
-  child.stderr.setEncoding('utf8').on('data', (chunk) => (log += chunk));
-  await new Promise((resolveStart, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error(`kovani-server did not start:\n${log}`)), 15000);
-    child.stdout.setEncoding('utf8').on('data', (chunk) => {
-      out += chunk;
-      if (out.includes('listening on 127.0.0.1:3022')) {
-        clearTimeout(timer);
-        resolveStart();
-      }
-    });
-    child.once('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`kovani-server exited (${code}):\n${log}`));
-    });
-  });
-  const outbox = join(dir, 'outbox.log');
+  const service = await startServiceOn({ users: { writer: { email, password, plan: 'plus' } }, port: 3022, origin });
   return {
     /** The sign-in links the service "mailed": it writes them to an outbox file. */
-    mailedLinks: () => (existsSync(outbox) ? readFileSync(outbox, 'utf8').split('\n').filter(Boolean) : []),
+    mailedLinks: () => service.outboxLines(),
     /** How many requests the service answered on a route, from its request log. */
-    answered: (method, route) => log.split('\n').filter((line) => line.startsWith(`${method} ${route} `)).length,
-    stop: () => {
-      child.kill('SIGTERM');
-      rmSync(dir, { recursive: true, force: true });
-    },
+    answered: (method, route) =>
+      service
+        .log()
+        .split('\n')
+        .filter((line) => line.startsWith(`${method} ${route} `)).length,
+    stop: () => service.stop(),
   };
 }
 

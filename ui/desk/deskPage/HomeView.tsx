@@ -2,8 +2,8 @@ import { useState } from "react";
 import { useNavigate } from "react-router";
 import { deskPath } from "../../app/routes/routePaths";
 import { displayTitle, isGone, type PieceKind, type StoredDocument } from "../../sync";
-import { ConfirmDelete } from "../gone/ConfirmDelete";
-import { DELETE_ACTION, GONE_CHIP, KEEP_ACTION, deleteActionName, goneRowMarker, keepActionName } from "../gone/goneMessages";
+import { DeleteFromDesk } from "../gone/DeleteFromDesk";
+import { GONE_CHIP, KEEP_ACTION, goneRowMarker, keepActionName } from "../gone/goneMessages";
 import { useGoneActions } from "../gone/useGoneActions";
 import { useEngine } from "../session";
 
@@ -19,7 +19,6 @@ const syncStateLabels: Record<string, string> = {
 /** A gone piece's row: its chip, where its words are, and what can be done with it. */
 function GoneRowTail({ doc }: { doc: StoredDocument }) {
   const actions = useGoneActions();
-  const [confirming, setConfirming] = useState(false);
   return (
     <>
       <span className="meta" data-gone-chip="">
@@ -29,19 +28,7 @@ function GoneRowTail({ doc }: { doc: StoredDocument }) {
       <button type="button" aria-label={keepActionName(doc)} onClick={() => void actions.keep(doc.localId)}>
         {KEEP_ACTION}
       </button>
-      <button type="button" aria-label={deleteActionName(doc)} onClick={() => setConfirming(true)}>
-        {DELETE_ACTION}
-      </button>
-      {confirming && (
-        <ConfirmDelete
-          doc={doc}
-          onCancel={() => setConfirming(false)}
-          onDelete={() => {
-            setConfirming(false);
-            void actions.remove(doc.localId);
-          }}
-        />
-      )}
+      <DeleteFromDesk doc={doc} onConfirmed={() => void actions.remove(doc.localId)} />
     </>
   );
 }

@@ -113,7 +113,8 @@ describe("the open piece", () => {
   });
   const editorText = (container: HTMLElement) => container.querySelector("[data-editor] .ProseMirror")?.textContent;
 
-  it("takes in a newer version pulled from the service while nothing typed here is unsent", async () => {
+  /** Opens p1, synced at revision 4, on a desk that is online; focusing the window pulls. */
+  async function openSyncedPiece() {
     transport = createScriptedTransport();
     transport.script("list", listOf(serverRecord({ rev: 4 })));
     let focus: ((focused: boolean) => void) | null = null;
@@ -124,26 +125,22 @@ describe("the open piece", () => {
       onFocus: (handler) => (focus = handler),
     });
     await waitFor(() => expect(editorText(container)).toBe("their ferry"));
+    return { container, focusWindow: () => focus?.(true) };
+  }
+
+  it("takes in a newer version pulled from the service while nothing typed here is unsent", async () => {
+    const { container, focusWindow } = await openSyncedPiece();
 
     const newer = serverRecord({ rev: 5, text: "their ferry, at dawn", updatedAt: "2025-03-01T10:05:00.000Z" });
     transport.script("list", listOf(newer));
     transport.script("load", { answer: { document: newer } });
-    (focus as ((focused: boolean) => void) | null)?.(true);
+    focusWindow();
     await waitFor(() => expect(editorText(container)).toBe("their ferry, at dawn"));
     expect(container.querySelector<HTMLElement>("[data-editor]")?.dataset.unsent).toBe("false");
   });
 
   it("keeps what the writer is typing over a newer version, and names the revision it was typed on", async () => {
-    transport = createScriptedTransport();
-    transport.script("list", listOf(serverRecord({ rev: 4 })));
-    let focus: ((focused: boolean) => void) | null = null;
-    const { container } = renderDesk({
-      docs: [syncedPiece()],
-      online: true,
-      path: "/desk/p1",
-      onFocus: (handler) => (focus = handler),
-    });
-    await waitFor(() => expect(editorText(container)).toBe("their ferry"));
+    const { container, focusWindow } = await openSyncedPiece();
     const title = container.querySelector<HTMLInputElement>("[data-title-field]") as HTMLInputElement;
     fireEvent.change(title, { target: { value: "Crossing" } });
 
@@ -152,7 +149,7 @@ describe("the open piece", () => {
     transport.script("list", listOf(newer));
     transport.script("load", { answer: { document: newer } });
     transport.script("save", { hold: new Promise(() => undefined) });
-    (focus as ((focused: boolean) => void) | null)?.(true);
+    focusWindow();
 
     await waitFor(() => expect(transport.calls.some((call) => call.method === "save")).toBe(true), { timeout: 3000 });
     expect(title.value).toBe("Crossing");

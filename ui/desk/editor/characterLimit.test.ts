@@ -5,6 +5,7 @@ import { documentOfText, textOfDocument, wordCount, type CapabilityState, type P
 import { countCharacters, textOfNode } from "./characterLimit";
 import { createTestEditor, destroyTestEditors, pasteText, typeText } from "./editorTesting";
 import { schemaForKind } from "./schema";
+import { seededRandom } from "../../sync/seededRandom";
 
 afterEach(destroyTestEditors);
 
@@ -97,17 +98,6 @@ describe("the limits of a piece", () => {
   });
 });
 
-// A small seeded generator, so that a failing case can be replayed.
-function seededRandom(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const pieces = ["a", "word", " ", "  ", "é", "😀", "* * *", "---", "\t", "line"];
 

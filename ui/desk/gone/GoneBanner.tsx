@@ -1,14 +1,12 @@
 import { useState } from "react";
 import type { StoredDocument } from "../../sync";
-import { ConfirmDelete } from "./ConfirmDelete";
+import { DeleteFromDesk } from "./DeleteFromDesk";
 import {
   CLOSE_ACTION,
-  DELETE_ACTION,
   GONE_HEADING,
   GONE_SPOKEN,
   KEEP_ACTION,
   closeFailedSentence,
-  deleteActionName,
   goneBannerBody,
   keepActionName,
   keepSentence,
@@ -20,7 +18,6 @@ export function GoneBanner({ doc }: { doc: StoredDocument }) {
   const actions = useGoneActions();
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
-  const [confirming, setConfirming] = useState(false);
 
   async function run(work: () => Promise<string | null>) {
     setBusy(true);
@@ -62,22 +59,16 @@ export function GoneBanner({ doc }: { doc: StoredDocument }) {
       <button type="button" disabled={busy} onClick={() => void run(async () => closeFailedSentence(await actions.close(doc.localId)))}>
         {CLOSE_ACTION}
       </button>
-      <button type="button" aria-label={deleteActionName(doc)} disabled={busy} onClick={() => setConfirming(true)}>
-        {DELETE_ACTION}
-      </button>
-      {confirming && (
-        <ConfirmDelete
-          doc={doc}
-          onCancel={() => setConfirming(false)}
-          onDelete={() => {
-            setConfirming(false);
-            void run(async () => {
-              await actions.remove(doc.localId);
-              return null;
-            });
-          }}
-        />
-      )}
+      <DeleteFromDesk
+        doc={doc}
+        disabled={busy}
+        onConfirmed={() =>
+          void run(async () => {
+            await actions.remove(doc.localId);
+            return null;
+          })
+        }
+      />
     </section>
   );
 }

@@ -57,20 +57,23 @@ export type DeleteOutcome = "deleted" | "missing" | "not_gone" | "refused" | "fa
 
 export type CloseOutcome = { outcome: "closed" } | { outcome: "failed"; reason: HandOverFailure };
 
-function handOverReason(reason: unknown): HandOverFailure {
-  return reason instanceof HandOverFailedError ? reason.reason : "not_saved";
+/** Runs the piece's hand-over when it is open: null when it went through or was not needed. */
+async function handOverIfOpen(localId: string, view: GoneView): Promise<HandOverFailure | null> {
+  const handOver = view.handOverOf(localId);
+  if (handOver === null) return null;
+  try {
+    await handOver();
+    return null;
+  } catch (reason) {
+    return reason instanceof HandOverFailedError ? reason.reason : "not_saved";
+  }
 }
 
 /** Keeps a gone piece's words as a new piece; the new piece takes the old one's place on screen. */
 export async function keepGone(localId: string, desk: GoneDesk, view: GoneView): Promise<KeepOutcome> {
-  const handOver = view.handOverOf(localId);
-  if (handOver !== null) {
-    try {
-      await handOver();
-    } catch (reason) {
-      return { outcome: "failed", reason: handOverReason(reason) };
-    }
-  }
+  const wasOpen = view.handOverOf(localId) !== null;
+  const failure = await handOverIfOpen(localId, view);
+  if (failure !== null) return { outcome: "failed", reason: failure };
   let kept: KeepResult | null;
   try {
     kept = await desk.keepAsNew(localId);
@@ -84,7 +87,7 @@ export async function keepGone(localId: string, desk: GoneDesk, view: GoneView):
     return doc !== null && !isGone(doc) ? { outcome: "not_gone" } : { outcome: "failed", reason: null };
   }
   if (kept === null) return { outcome: "missing" };
-  if (handOver !== null) view.openInPlace(kept.localId);
+  if (wasOpen) view.openInPlace(kept.localId);
   return { outcome: "kept", kept };
 }
 
@@ -127,13 +130,9 @@ async function restoreBook(id: number, localId: string, projectId: number, desk:
 
 /** Deletes a gone piece from this desk, after the writer confirmed. */
 export async function deleteGoneFromDesk(localId: string, desk: GoneDesk, view: GoneView): Promise<DeleteOutcome> {
-  const handOver = view.handOverOf(localId);
-  if (handOver !== null) {
-    try {
-      await handOver();
-    } catch {
-      // The piece is deleted anyway: the writer asked for its words to go.
-    }
+  if (view.handOverOf(localId) !== null) {
+    // A failed hand-over does not stop the delete: the writer asked for these words to go.
+    await handOverIfOpen(localId, view);
     let timer: unknown;
     await Promise.race([
       view.leaveForDesk(localId).catch(() => undefined),
@@ -153,14 +152,8 @@ export async function deleteGoneFromDesk(localId: string, desk: GoneDesk, view: 
 
 /** Closes a gone piece from its banner; it stays on the device, listed while it holds unsent work. */
 export async function closeGone(localId: string, view: GoneView): Promise<CloseOutcome> {
-  const handOver = view.handOverOf(localId);
-  if (handOver !== null) {
-    try {
-      await handOver();
-    } catch (reason) {
-      return { outcome: "failed", reason: handOverReason(reason) };
-    }
-  }
+  const failure = await handOverIfOpen(localId, view);
+  if (failure !== null) return { outcome: "failed", reason: failure };
   await view.leaveForDesk(localId).catch(() => undefined);
   return { outcome: "closed" };
 }

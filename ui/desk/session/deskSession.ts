@@ -160,17 +160,17 @@ export function createDeskSession(deps: DeskSessionDeps, previousEngine: SyncEng
     for (const listener of [...listeners]) listener(view);
   }
 
+  let store: DeskStore | null = null;
+
+  /** Pending operations whose piece is not gone; read while the engine runs, so the store is open. */
   function waitingToSend(current: SyncEngine): number {
     let count = 0;
-    for (const op of storeOf(current).listPendingOps()) {
+    for (const op of (store as DeskStore).listPendingOps()) {
       const doc = current.getDocument(op.localId);
       if (doc !== null && !isGone(doc)) count++;
     }
     return count;
   }
-
-  let store: DeskStore | null = null;
-  const storeOf = (_current: SyncEngine) => store as DeskStore;
 
   function reload(current: SyncEngine): void {
     publish({
