@@ -1,5 +1,5 @@
 # Kovani: `make run` opens the desk, `make test` runs every suite. See README.md.
-.PHONY: all setup ui build run test test-host test-ui test-e2e clean bench
+.PHONY: all setup ui build run test test-host test-ui test-service test-e2e clean bench
 
 BUILD_DIR ?= build
 JOBS ?= 2
@@ -9,8 +9,17 @@ all: build
 setup:
 	@scripts/setup
 
-ui: setup
+# The interface bundle is rebuilt only when a file of the interface (its sources, its build
+# settings, the font step) or its installed packages changed since the last build.
+UI_STAMP := ui/dist/.kovani-built
+UI_INPUTS := $(shell find ui -path ui/node_modules -prune -o -path ui/dist -prune -o -type f -print) \
+	$(wildcard ui/node_modules/.kovani-lock-stamp)
+
+ui: setup $(UI_STAMP)
+
+$(UI_STAMP): $(UI_INPUTS) | setup
 	cd ui && npm run --silent build
+	@touch $@
 
 build: ui
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -22,12 +31,14 @@ run: build
 test: build
 	@scripts/test-all
 
-# One part's tests (after `make build`).
-test-host:
+# One part's tests; each builds what it tests first.
+test-host: build
 	@scripts/test-all host
-test-ui:
+test-ui: build
 	@scripts/test-all ui
-test-e2e:
+test-service: build
+	@scripts/test-all service
+test-e2e: build
 	@scripts/test-all e2e
 
 bench: build

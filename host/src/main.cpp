@@ -9,6 +9,7 @@
 #include <QWebEngineView>
 
 #include "app/app_service.h"
+#include "app/termination_signals.h"
 #include "assets/asset_store.h"
 #include "bridge/bridge_script.h"
 #include "bridge/command_registry.h"
@@ -132,6 +133,8 @@ int main(int argc, char** argv) {
   mainWindow.view()->setPage(page);
   page->load(home);
   mainWindow.showCentred();
+  // A session that ends, or a terminal's stop, closes the window as the writer would.
+  app::closeOnTerminationSignals(&mainWindow, [&mainWindow] { mainWindow.close(); });
 
   // 6. Run until the window is destroyed.
   const int status = app.exec();

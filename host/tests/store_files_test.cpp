@@ -204,31 +204,50 @@ TEST(StoreFiles, CommandsAnswerFromTheWorkerPool) {
 
 // Kills a writer at random moments during a few hundred writes: the file must always be one
 // whole version, old or new.
+// Kills a writer again and again in the middle of its writes; the file must always hold one
+// whole version, never older than the last one the writer reported done. Each kill is timed
+// from the writer's first reported write, so how long the process takes to start does not
+// matter; half of the kills land within half a millisecond of a report, when the next write
+// has just begun.
 TEST(AtomicStore, AKilledWriterLeavesAWholeFile) {
   QTemporaryDir root;
   const QString writer = QCoreApplication::applicationDirPath() + "/kovani-store-crash-writer";
   ASSERT_TRUE(QFile::exists(writer)) << writer.toStdString();
+  constexpr long kEnoughWrites = 300;
+  constexpr int kEnoughKills = 60;
+  constexpr int kStartBoundMs = 60000;
+  QElapsedTimer elapsed;
+  elapsed.start();
   long writes = 0;
   long next = 1;
   int kills = 0;
-  // On a loaded machine a writer may be killed before it writes at all, so the number of
-  // kills is bounded loosely and only the number of writes decides when enough was seen.
-  while (writes < 300 && kills < 3000) {
+  while ((writes < kEnoughWrites || kills < kEnoughKills) && elapsed.elapsed() < 180000) {
     QProcess process;
     process.start(writer, {root.path(), kName, QString::number(next)});
-    ASSERT_TRUE(process.waitForStarted());
-    QThread::msleep(QRandomGenerator::global()->bounded(5, 60));
+    ASSERT_TRUE(process.waitForStarted(kStartBoundMs));
+    // The first report proves the writer is writing; wait for it, however slow the start.
+    while (!process.canReadLine()) {
+      ASSERT_TRUE(process.waitForReadyRead(kStartBoundMs)) << "the writer reported no write";
+    }
+    auto* random = QRandomGenerator::global();
+    QThread::usleep(random->bounded(2) == 0 ? random->bounded(500) : random->bounded(30000));
     process.kill();
-    process.waitForFinished();
+    process.waitForFinished(kStartBoundMs);
     ++kills;
 
+    long lastReported = next - 1;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+      if (line.startsWith("wrote ")) lastReported = line.mid(6).toLong();
+    }
+    ASSERT_GE(lastReported, next) << "the writer's first report was lost";
     const QByteArray content = fileBytes(root.filePath(kName));
-    if (content.isEmpty() && next == 1) continue;  // killed before its first write ended
     const std::optional<long> version = storeVersionOf(content);
     ASSERT_TRUE(version.has_value()) << "torn file after kill " << kills << " (" << content.size() << " bytes)";
-    ASSERT_GE(*version, next - 1) << "an older version came back";
+    ASSERT_GE(*version, lastReported) << "a version reported written was lost";
+    ASSERT_LE(*version, lastReported + 1) << "a version that was never written";
     writes += *version - next + 1;
     next = *version + 1;
   }
-  EXPECT_GE(writes, 300) << "the writer hardly wrote; the test proved little";
+  EXPECT_GE(kills, kEnoughKills) << "the time limit ended the test early";
+  EXPECT_GE(writes, kEnoughWrites) << "the time limit ended the test early";
 }

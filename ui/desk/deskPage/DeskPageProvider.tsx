@@ -1,4 +1,5 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useEngine, type HandOver } from "../session";
 
 // What the desk's views share: the notice line, and the piece open in the
 // editor (its hand-over, and a way to wait until the editor has let go of it).
@@ -10,24 +11,18 @@ export interface DeskPage {
   /** Says a sentence in the desk's notice line. */
   say(text: string): void;
   /** The editor registers the piece it shows; the answer unregisters it (the editor has let go). */
-  registerOpenPiece(localId: string, handOver: () => Promise<void>): () => void;
+  registerOpenPiece(localId: string, handOver: HandOver): () => void;
   /** The hand-over of the piece when it is open in the editor, else null. */
-  handOverOf(localId: string): (() => Promise<void>) | null;
+  handOverOf(localId: string): HandOver | null;
   /** Settles once no editor holds the piece. */
   whenLetGo(localId: string): Promise<void>;
-}
-
-interface OpenPiece {
-  handOver: () => Promise<void>;
-  letGo: Promise<void>;
-  release: () => void;
 }
 
 const DeskPageContext = createContext<DeskPage | null>(null);
 
 export function DeskPageProvider({ children }: { children: ReactNode }) {
   const [notice, setNotice] = useState<{ text: string; key: number } | null>(null);
-  const open = useRef(new Map<string, OpenPiece>());
+  const { registerOpenPiece, handOverOf, whenLetGo } = useEngine();
   const said = useRef(0);
 
   useEffect(() => {
@@ -37,23 +32,10 @@ export function DeskPageProvider({ children }: { children: ReactNode }) {
   }, [notice]);
 
   const say = useCallback((text: string) => setNotice({ text, key: ++said.current }), []);
+  // The open pieces live in the desk session, where closing and flushing find them.
   const page = useMemo<DeskPage>(
-    () => ({
-      say,
-      registerOpenPiece(localId, handOver) {
-        let release = () => undefined as void;
-        const letGo = new Promise<void>((resolve) => (release = resolve));
-        const entry: OpenPiece = { handOver, letGo, release };
-        open.current.set(localId, entry);
-        return () => {
-          if (open.current.get(localId) === entry) open.current.delete(localId);
-          entry.release();
-        };
-      },
-      handOverOf: (localId) => open.current.get(localId)?.handOver ?? null,
-      whenLetGo: (localId) => open.current.get(localId)?.letGo ?? Promise.resolve(),
-    }),
-    [say],
+    () => ({ say, registerOpenPiece, handOverOf, whenLetGo }),
+    [say, registerOpenPiece, handOverOf, whenLetGo],
   );
 
   return (

@@ -150,6 +150,38 @@ describe("desk session close", () => {
   });
 });
 
+describe("the open editor's hand-over", () => {
+  const lastLine = documentOfText("the heron lifts, and the reeds close behind it");
+  it.each([
+    ["the close sequence", (session: ReturnType<typeof rig>["session"]) => session.closeWindow()],
+    ["a flush the writer asks for", (session: ReturnType<typeof rig>["session"]) => session.flush()],
+  ])("gives the last keystrokes to the engine before %s sends", async (_name, run) => {
+    const { session, transport } = rig();
+    transport.script("list", emptyList);
+    await session.start();
+    const doc = (await session.createDocument("poem"))!;
+    const order: string[] = [];
+    session.registerBeforeClose(() => void order.push("before-close step"));
+    const unregister = session.registerOpenPiece(doc.localId, async () => {
+      order.push("hand-over");
+      await session.edit(doc.localId, { contentJson: lastLine });
+    });
+    // A second editor whose store write failed does not stop the first one's words.
+    session.registerOpenPiece("piece-gone-abcdef", () => Promise.reject(new Error("store_io")));
+    transport.script("create", {
+      answer: { document: serverRecord({ id: 52, rev: 1, title: "Untitled draft", text: "" }), created: true, createdRev: 1 },
+    });
+    await run(session);
+    expect(order[0]).toBe("hand-over");
+    expect(transport.calls.find((call) => call.method === "create")?.body).toMatchObject({
+      clientId: doc.localId,
+      contentJson: lastLine,
+    });
+    unregister();
+    expect(session.handOverOf(doc.localId)).toBeNull();
+  });
+});
+
 describe("guarded edit", () => {
   it("never overwrites a stored document the editor cannot represent", async () => {
     const { session, transport, events, host } = rig();

@@ -15,6 +15,7 @@ import {
   type SyncEngine,
   type SyncTransport,
 } from "../../sync";
+import { createOpenPieces, type HandOver } from "./openPieces";
 import { describeStartFailure } from "./startFailure";
 
 // The desk of the signed-in account while the desk screens are shown: it
@@ -97,6 +98,12 @@ export interface DeskSession {
   loadVersion(localId: string, versionId: number): Promise<VersionAnswer | null>;
   /** Called after every refresh that reached the service; answers a function that stops it. */
   onPulled(listener: () => void): () => void;
+  /** The editor registers the piece it shows with its hand-over; the answer unregisters it. */
+  registerOpenPiece(localId: string, handOver: HandOver): () => void;
+  /** The hand-over of the piece when it is open in an editor, else null. */
+  handOverOf(localId: string): HandOver | null;
+  /** Settles once no editor holds the piece. */
+  whenLetGo(localId: string): Promise<void>;
   registerBeforeClose(step: () => Promise<void> | void): () => void;
   closeWindow(): Promise<void>;
   engine(): SyncEngine | null;
@@ -131,6 +138,7 @@ export function createDeskSession(deps: DeskSessionDeps, previousEngine: SyncEng
   let stopped = false;
   const unlisten: Array<() => void> = [];
   const beforeClose: Array<() => Promise<void> | void> = [];
+  const openPieces = createOpenPieces();
   // The keep tracker: keeps in flight per source piece, and where finished ones went.
   const keeps = new Map<string, Promise<KeepResult | null>>();
   const keptAs = new Map<string, string>();
@@ -380,6 +388,9 @@ export function createDeskSession(deps: DeskSessionDeps, previousEngine: SyncEng
 
   async function closeWindow(): Promise<void> {
     const work = (async () => {
+      // The open editor's last keystrokes come first: typing that has not settled yet
+      // is otherwise in no store at all.
+      await openPieces.handOverAll();
       for (const step of [...beforeClose]) {
         try {
           await step();
@@ -418,7 +429,11 @@ export function createDeskSession(deps: DeskSessionDeps, previousEngine: SyncEng
     start,
     stop,
     refresh,
-    flush: async () => engine?.flush(),
+    async flush() {
+      // What the writer typed last belongs in the flush they asked for.
+      await openPieces.handOverAll();
+      await engine?.flush();
+    },
     async createDocument(kind = "poem") {
       if (engine === null) return null;
       return engine.createDocument(kind, "");
@@ -486,6 +501,9 @@ export function createDeskSession(deps: DeskSessionDeps, previousEngine: SyncEng
       pulledListeners.add(listener);
       return () => pulledListeners.delete(listener);
     },
+    registerOpenPiece: openPieces.register,
+    handOverOf: openPieces.handOverOf,
+    whenLetGo: openPieces.whenLetGo,
     registerBeforeClose(step) {
       beforeClose.push(step);
       return () => {

@@ -9,4 +9,5 @@ export {
   type DeskSessionDeps,
   type DeskView,
 } from "./deskSession";
+export { createOpenPieces, type HandOver, type OpenPieces } from "./openPieces";
 export { OWNER_MISMATCH_MESSAGE, START_FAILED_MESSAGE, UNREADABLE_MESSAGE, describeStartFailure } from "./startFailure";

@@ -1,0 +1,55 @@
+#include "app/termination_signals.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#ifndef Q_OS_WIN
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace kovani::app {
+
+#ifdef Q_OS_WIN
+void closeOnTerminationSignals(QObject*, std::function<void()>, int) {}
+#else
+namespace {
+
+// A signal handler may only do async-signal-safe work: it writes one byte to a socket that
+// the event loop watches (the self-pipe pattern).
+int signalSockets[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
+}
+
+}  // namespace
+
+void closeOnTerminationSignals(QObject* context, std::function<void()> onSignal, int graceMs) {
+  if (signalSockets[0] >= 0) return;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets) != 0) return;
+  auto* notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, context);
+  QObject::connect(notifier, &QSocketNotifier::activated, context, [onSignal = std::move(onSignal), graceMs] {
+    char bytes[16];
+    while (::read(signalSockets[1], bytes, sizeof bytes) > 0) {
+    }
+    static bool graceStarted = false;
+    if (!graceStarted) {
+      graceStarted = true;
+      QTimer::singleShot(graceMs, QCoreApplication::instance(), &QCoreApplication::quit);
+    }
+    onSignal();
+  });
+
+  struct sigaction action {};
+  action.sa_handler = onTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
+}
+#endif
+
+}  // namespace kovani::app
