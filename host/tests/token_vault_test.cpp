@@ -21,6 +21,9 @@ using namespace kovani;
 namespace {
 
 const QString kOrigin = "http://localhost:3022";
+// How long the keyring may take to answer on a cold, loaded machine; only a fault reaches it,
+// since every wait ends at the answer.
+constexpr int kAnswerBoundMs = 60000;
 
 struct Outcome {
   bool completed = false;
@@ -44,7 +47,7 @@ class VaultTest : public ::testing::Test {
     }));
     QElapsedTimer clock;
     clock.start();
-    while (!outcome->completed && clock.elapsed() < 20000) {
+    while (!outcome->completed && clock.elapsed() < kAnswerBoundMs) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     EXPECT_TRUE(outcome->completed) << name.toStdString() << " never answered";
@@ -59,7 +62,7 @@ QDBusMessage secretService(const QString& method, const QVariantList& arguments)
   QDBusMessage message = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets",
                                                         "org.freedesktop.Secret.Service", method);
   message.setArguments(arguments);
-  return QDBusConnection::sessionBus().call(message);
+  return QDBusConnection::sessionBus().call(message, QDBus::Block, kAnswerBoundMs);
 }
 
 }  // namespace

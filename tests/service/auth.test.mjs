@@ -165,9 +165,9 @@ describe('what the service keeps of secrets', () => {
 
     // The line of the last request may be written just after its answer.
     let lines;
-    for (let i = 0; i < 100; i++) {
+    for (const until = Date.now() + 30000; ; ) {
       lines = service.log().split('\n').filter(Boolean);
-      if (lines.length >= linesBefore + requests) break;
+      if (lines.length >= linesBefore + requests || Date.now() > until) break;
       await new Promise((r) => setTimeout(r, 20));
     }
     assert.equal(lines.length, linesBefore + requests, `log:\n${lines.slice(linesBefore).join('\n')}`);

@@ -182,8 +182,8 @@ describe('books', () => {
   test('a piece added without a title gets the title of a new draft', async () => {
     const { project } = await createBook(service, tokens.ada);
     const untitled = await createBookPiece(service, tokens.ada, project.id);
-    const { document: plain } = await createDraft(service, tokens.ada);
-    assert.equal(untitled.title, plain.title);
+    assert.equal(untitled.title, 'Untitled draft');
+    assert.equal((await loadBook(service, tokens.ada, project.id)).pieces[0].title, 'Untitled draft');
   });
 
   const refusedPieces = [

@@ -27,6 +27,11 @@ export const maxIdentifier = 2147483647;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Bounds for a service process to start (or `user add` to finish) and to exit on a cold, loaded
+// machine; only a fault reaches them, since every wait ends at the event it waits for.
+const startBoundMs = 60000;
+const exitBoundMs = 30000;
+
 export async function freePort() {
   return new Promise((resolvePort, reject) => {
     const server = createServer();
@@ -47,7 +52,7 @@ export function newPassword() {
 export function addUser(dbPath, { email, password, plan }) {
   const args = ['user', 'add', '--db', dbPath, '--email', email];
   if (plan) args.push('--plan', plan);
-  const run = spawnSync(serverBinary, args, { input: `${password}\n`, encoding: 'utf8', timeout: 30000 });
+  const run = spawnSync(serverBinary, args, { input: `${password}\n`, encoding: 'utf8', timeout: startBoundMs });
   if (run.error) throw new Error(`user add could not run: ${run.error.message}`);
   if (run.status !== 0) throw new Error(`user add ${email} exited ${run.status}: ${run.stderr.slice(-500)}`);
   const id = run.stdout.trim();
@@ -123,7 +128,7 @@ export async function startService({ users = {}, port: fixedPort, origin: fixedO
       // Not the default origin, so links that ignore --origin are caught.
       origin = fixedOrigin ?? `http://127.0.0.1:${port}`;
       run = spawnServe(dbPath, port, origin);
-      if (await waitForListening(run, port, 15000)) return;
+      if (await waitForListening(run, port, startBoundMs)) return;
       if (attempt === 2 || fixedPort !== undefined) {
         throw new Error(`service exited (${run.state.exitCode}) before listening:\n${run.state.stderr.slice(-2000)}`);
       }
@@ -143,7 +148,7 @@ export async function startService({ users = {}, port: fixedPort, origin: fixedO
     const exited = new Promise((r) => run.child.once('exit', r));
     run.child.kill('SIGTERM');
     let timer;
-    await Promise.race([exited, new Promise((r) => (timer = setTimeout(r, 5000)))]);
+    await Promise.race([exited, new Promise((r) => (timer = setTimeout(r, exitBoundMs)))]);
     clearTimeout(timer);
     if (!run.state.exited) {
       run.child.kill('SIGKILL');

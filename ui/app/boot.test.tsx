@@ -1,6 +1,6 @@
 import { act } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { boot, missingRootMessage } from "./boot";
+import { boot } from "./boot";
 import { BuildSettingsError, computeBuildSettings } from "./buildSettings";
 
 function pageWithRoot(): Document {
@@ -48,9 +48,12 @@ describe("boot", () => {
     expect(doc.getElementById("root")?.childNodes).toHaveLength(0);
   });
 
-  it("stops when the page has no #root", () => {
+  it("stops when the page has no #root and draws nothing", () => {
     const doc = document.implementation.createHTMLDocument("Kovani");
-    expect(() => boot(doc, new EventTarget() as Window, validSettings)).toThrow(missingRootMessage);
-    expect(missingRootMessage).toBe("index.html is missing #root");
+    const emptyBody = doc.body.outerHTML;
+    expect(() => boot(doc, new EventTarget() as Window, validSettings)).toThrow(
+      new Error("index.html is missing #root"),
+    );
+    expect(doc.body.outerHTML).toBe(emptyBody);
   });
 });

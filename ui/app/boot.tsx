@@ -4,7 +4,7 @@ import { App } from "./App";
 import { buildSettings, type BuildSettings } from "./buildSettings";
 import { installReloadGuard } from "./reloadGuard";
 
-export const missingRootMessage = "index.html is missing #root";
+const missingRootMessage = "index.html is missing #root";
 
 /**
  * Starts the interface once per page load: checks the build settings, blocks

@@ -96,10 +96,11 @@ describe("opening", () => {
   });
 
   it("reads the file again after a failed read", async () => {
-    const host = hostWithFile({ owner });
+    const host = hostWithFile({ owner, documents: { a: storedDocument("a") } });
     host.failReads("store_io");
     await expect(openDeskStore(owner, host)).rejects.toBe("store_io");
-    await expect(openDeskStore(owner, host)).resolves.toBeDefined();
+    const store = await openDeskStore(owner, host);
+    expect(store.listDocuments()).toEqual([storedDocument("a")]);
     expect(host.reads).toEqual([fileName, fileName]);
   });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { MAX_TOP_LEVEL_BLOCKS, documentJsonSchema, isDocumentJson } from "./documentJson";
+import { documentJsonSchema, isDocumentJson } from "./documentJson";
 
 const blocks = (count: number) => Array.from({ length: count }, () => ({ type: "paragraph" }));
 
@@ -7,8 +7,8 @@ describe("the document contract", () => {
   it.each<[string, unknown, boolean]>([
     ["one empty paragraph", { type: "doc", content: [{ type: "paragraph" }] }, true],
     ["no blocks", { type: "doc", content: [] }, true],
-    [`${MAX_TOP_LEVEL_BLOCKS} blocks`, { type: "doc", content: blocks(MAX_TOP_LEVEL_BLOCKS) }, true],
-    [`${MAX_TOP_LEVEL_BLOCKS + 1} blocks`, { type: "doc", content: blocks(MAX_TOP_LEVEL_BLOCKS + 1) }, false],
+    ["8000 blocks", { type: "doc", content: blocks(8000) }, true],
+    ["8001 blocks", { type: "doc", content: blocks(8001) }, false],
     ["entries that are not nodes (not inspected)", { type: "doc", content: [1, "x", null, { type: "mystery" }] }, true],
     ["further keys on the top node", { type: "doc", content: [], attrs: { x: 1 } }, true],
     ["a top node that is not doc", { type: "paragraph", content: [] }, false],

@@ -21,7 +21,7 @@ async function serviceCall(token, method, path, body) {
 const serviceGet = (token, path) => serviceCall(token, 'GET', path);
 
 /** Polls the service until check answers true. */
-async function serviceEventually(check, timeoutMs = 20000) {
+async function serviceEventually(check, timeoutMs = 60000) {
   const until = Date.now() + timeoutMs;
   for (;;) {
     if (await check()) return;
@@ -37,7 +37,7 @@ async function signedInDevice() {
   await host.client.Page.navigate({ url: `${interfaceOrigin}/` });
   await host.waitFor('location.pathname === "/sign-in"');
   await signInOnPage(host);
-  await host.waitFor('location.pathname === "/" && document.querySelector("[data-route=home]")', 20000);
+  await host.waitFor('location.pathname === "/" && document.querySelector("[data-route=home]")', 60000);
   return host;
 }
 
@@ -88,14 +88,13 @@ describe('the desk syncs typed text', () => {
     assert.equal(list.documents.length, 1);
     const [summary] = list.documents;
     assert.equal(summary.kind, 'poem');
-    const detail = await serviceGet(token, `/api/v1/desk/drafts/${summary.id}/`);
-    const draft = detail.document ?? detail;
+    const { document: draft } = await serviceGet(token, `/api/v1/desk/drafts/${summary.id}/`);
     assert.equal(draft.id, summary.id);
     assert.equal(draft.body, typed);
 
     const second = await signedInDevice();
     try {
-      await second.waitFor('document.querySelector("[data-piece-row][data-sync-state=synced]")', 20000);
+      await second.waitFor('document.querySelector("[data-piece-row][data-sync-state=synced]")', 60000);
       const rows = await rowsOf(second);
       assert.equal(rows.length, 1);
       assert.equal(rows[0].kind, 'poem');
@@ -124,19 +123,19 @@ describe('the desk syncs typed text', () => {
     try {
       const rowOf = (title) =>
         `[...document.querySelectorAll("[data-piece-row][data-sync-state=synced]")].find((row) => row.querySelector("a").textContent === ${JSON.stringify(title)})`;
-      await host.waitFor(rowOf('Heron'), 20000);
+      await host.waitFor(rowOf('Heron'), 60000);
       await host.evaluate(`${rowOf('Heron')}.querySelector("a").click()`);
       await host.waitFor('document.querySelector("[data-editor] .ProseMirror")');
       const oldLocalId = await host.evaluate('document.querySelector("[data-route=desk]").dataset.localId');
 
       // Deleted forever elsewhere, while the writer types words the service never had.
       const trashed = await serviceCall(token, 'DELETE', `/api/v1/desk/drafts/${heron.document.id}/`);
-      await serviceCall(token, 'DELETE', `/api/v1/desk/drafts/${heron.document.id}/purge/?expectedRev=${trashed.rev ?? heron.document.rev}`);
+      await serviceCall(token, 'DELETE', `/api/v1/desk/drafts/${heron.document.id}/purge/?expectedRev=${trashed.rev}`);
       const words = 'a grey heron waits';
       await host.evaluate('document.querySelector("[data-editor] .ProseMirror").focus()');
       await host.client.Input.insertText({ text: words });
 
-      await host.waitFor('document.querySelector("[data-gone-banner]")', 20000);
+      await host.waitFor('document.querySelector("[data-gone-banner]")', 60000);
       assert.equal(await host.evaluate('document.querySelector("[data-gone-banner] h2").textContent'), 'Deleted forever from Kovani');
       await host.evaluate('document.querySelector("[data-gone-banner] button[aria-label=\'Keep as a new piece: Heron\']").click()');
 

@@ -12,6 +12,12 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 export const hostBinary = process.env.KOVANI_HOST_BINARY ?? join(root, 'build/bin/kovani');
 export const interfaceOrigin = 'kovani-ui://app';
 
+// Bounds for the host to start (window up, or a second launch handed over and gone), to exit,
+// and for the page to reach a state, on a cold, loaded machine. Only a fault reaches them:
+// every wait ends at the event it waits for.
+const startBoundMs = 60000;
+const exitBoundMs = 30000;
+const pageBoundMs = 30000;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -39,7 +45,7 @@ function hostEnvironment(home, debugPort) {
 }
 
 /** Runs a second launch of the host with `args` and resolves with its exit code. */
-export function launchAgain(home, args, timeoutMs = 20000) {
+export function launchAgain(home, args, timeoutMs = startBoundMs) {
   return new Promise((resolveExit, reject) => {
     const child = spawn(hostBinary, args, { env: hostEnvironment(home), stdio: 'ignore' });
     const timer = setTimeout(() => {
@@ -77,7 +83,7 @@ export async function startHost({ args = [], home = makeHome(), env = {} } = {})
     (await CDP.List({ host: '127.0.0.1', port })).filter((t) => t.type === 'page');
 
   let target;
-  const deadline = Date.now() + 30000;
+  const deadline = Date.now() + startBoundMs;
   while (!target) {
     if (exited) throw new Error(`host exited early:\n${stderr.slice(-2000)}`);
     if (Date.now() > deadline) throw new Error(`host window did not appear:\n${stderr.slice(-2000)}`);
@@ -106,7 +112,7 @@ export async function startHost({ args = [], home = makeHome(), env = {} } = {})
   };
 
   /** Waits until `expression` is truthy in the page. */
-  const waitFor = async (expression, timeoutMs = 15000) => {
+  const waitFor = async (expression, timeoutMs = pageBoundMs) => {
     const until = Date.now() + timeoutMs;
     for (;;) {
       try {
@@ -128,7 +134,7 @@ export async function startHost({ args = [], home = makeHome(), env = {} } = {})
     await client.close().catch(() => {});
     if (!exited) {
       child.kill('SIGTERM');
-      await Promise.race([new Promise((r) => child.once('exit', r)), sleep(5000)]);
+      await Promise.race([new Promise((r) => child.once('exit', r)), sleep(exitBoundMs)]);
       if (!exited) child.kill('SIGKILL');
     }
   };

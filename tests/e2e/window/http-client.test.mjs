@@ -7,7 +7,6 @@ import { createServer } from 'node:http';
 import { startHost } from './host-harness.mjs';
 
 const origin = 'http://localhost:3022';
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function startOriginServer() {
   const seen = [];
@@ -115,7 +114,10 @@ describe('the HTTP client', () => {
     await host.waitFor(`window.__http.some((e) => e.requestId === 'hang-00001' && e.name === 'http:chunk')`);
     assert.deepEqual(await host.invoke('http.cancel', { requestId: 'hang-00001' }), { ok: true, value: null });
     await host.waitFor(`window.__http.some((e) => e.requestId === 'hang-00001' && e.name === 'http:error')`);
-    await sleep(200);
+    // Events reach the page in the order the host sends them: once a request sent after the
+    // cancel has ended, anything the cancelled one still had to say has arrived too.
+    await host.invoke('http.send', { requestId: 'after-0001', method: 'GET', url: `${origin}/after`, headers: [], body: null });
+    await host.waitFor(`window.__http.some((e) => e.requestId === 'after-0001' && e.name === 'http:end')`);
     assert.equal(await bodyOf('hang-00001'), 'first<http:error:cancelled>');
   });
 });

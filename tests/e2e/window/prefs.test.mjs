@@ -33,7 +33,7 @@ test('the window opens at the size the writer left it', async () => {
     assert.deepEqual(await host.invoke('window.setSize', wanted), { ok: true, value: null });
 
     // Stored once the window has kept still, then written to the file.
-    const until = Date.now() + 10000;
+    const until = Date.now() + 30000;
     let saved = null;
     while (Date.now() < until) {
       if (existsSync(prefsFile(home))) saved = JSON.parse(readFileSync(prefsFile(home), 'utf8')).prefs?.windowBounds;

@@ -28,10 +28,22 @@ function homeWithBrowser() {
   const opened = join(home.home, 'opened-urls.txt');
   writeFileSync(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
   chmodSync(join(bin, 'xdg-open'), 0o755);
+  const openedUrls = () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []);
   return {
     home,
     env: { PATH: `${bin}:${process.env.PATH}` },
-    openedUrls: () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []),
+    openedUrls,
+    /**
+     * The URLs opened so far, once `done` answers true for them: `xdg-open` runs a while after
+     * the program asked for it.
+     */
+    async openedUrlsWhen(done) {
+      for (const until = Date.now() + 60000; !done(openedUrls()); ) {
+        assert.ok(Date.now() < until, `the program did not open the browser as expected: ${JSON.stringify(openedUrls())}`);
+        await sleep(100);
+      }
+      return openedUrls();
+    },
   };
 }
 
@@ -49,7 +61,7 @@ async function storedSession(host) {
 }
 
 const onDesk = (host) =>
-  host.waitFor('location.pathname === "/" && document.querySelector(".main-screen__account[data-plan=plus]")', 20000);
+  host.waitFor('location.pathname === "/" && document.querySelector(".main-screen__account[data-plan=plus]")', 60000);
 
 const messageIs = (host, text) =>
   host.waitFor(`document.querySelector(".signin__message")?.textContent === ${JSON.stringify(text)}`);
@@ -112,8 +124,8 @@ describe('signing in to the desk', () => {
       await host.waitFor('location.pathname === "/sign-in"');
       assert.equal(await storedSession(host), null);
       // The service was told: the old token no longer opens the account.
-      for (let tries = 0; (await accountStatus(stored.token)) !== 401; tries++) {
-        assert.ok(tries < 50, 'the token was not ended on the service');
+      for (const until = Date.now() + 30000; (await accountStatus(stored.token)) !== 401; ) {
+        assert.ok(Date.now() < until, 'the token was not ended on the service');
         await sleep(100);
       }
     } finally {
@@ -134,8 +146,7 @@ describe('signing in to the desk', () => {
       );
       await host.waitFor(`document.body.textContent.includes(${JSON.stringify(sentences.browserOpen)})`);
 
-      const [browserUrl] = browser.openedUrls();
-      assert.ok(browserUrl, 'the program opened the browser');
+      const [browserUrl] = await browser.openedUrlsWhen((urls) => urls.length >= 1);
       const opened = new URL(browserUrl);
       assert.equal(opened.origin, origin);
       assert.equal(opened.pathname, '/api/v1/auth/native/google/');
@@ -188,6 +199,17 @@ describe('signing in to the desk', () => {
       assert.equal((await storedSession(host)).userId, account.userId);
       await host.evaluate('document.querySelector(".main-screen__sign-out").click()');
       await host.waitFor('location.pathname === "/sign-in"');
+
+      // The browser opened for Google now must be the first one: one that the sign-in link had
+      // opened would have come before it.
+      await host.waitFor('[...document.querySelectorAll(".signin__way")].some((b) => b.textContent === "Continue with Google")');
+      await host.evaluate(
+        '[...document.querySelectorAll(".signin__way")].find((b) => b.textContent === "Continue with Google").click()',
+      );
+      const forGoogle = (url) =>
+        new URL(url).pathname === '/api/v1/auth/native/google/' && new URL(url).searchParams.has('flow');
+      const opened = await browser.openedUrlsWhen((urls) => urls.length > 0 && forGoogle(urls[urls.length - 1]));
+      assert.equal(opened.length, 1, `a sign-in link opened a browser: ${JSON.stringify(opened)}`);
     } finally {
       await host.stop();
       browser.home.remove();
@@ -231,7 +253,7 @@ describe('signing in to the desk', () => {
       assert.equal(ended.status, 200);
 
       host = await startHost({ home: browser.home, env: browser.env });
-      await host.waitFor('location.pathname === "/sign-in"', 20000);
+      await host.waitFor('location.pathname === "/sign-in"', 60000);
       await messageIs(host, sentences.expired);
       assert.equal(await storedSession(host), null);
     } finally {

@@ -9,6 +9,17 @@ import { interfaceOrigin, launchAgain, startHost } from './host-harness.mjs';
 const serviceOrigin = 'http://localhost:3022';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+/** Polls the window's inner size until `wanted` answers true for it; answers that size. */
+async function sizeWhen(host, wanted, timeoutMs = 30000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const { value: size } = await host.invoke('window.innerSize', {});
+    if (wanted(size)) return size;
+    if (Date.now() > until) throw new Error(`the window never took the size asked for: ${JSON.stringify(size)}`);
+    await sleep(100);
+  }
+}
+
 describe('the desk window', () => {
   let host;
   before(async () => {
@@ -56,7 +67,9 @@ describe('the desk window', () => {
       const script = document.createElement('script');
       script.textContent = 'window.__inlineRan = true';
       document.body.appendChild(script);
-      setTimeout(() => resolve({ blocked: null, ran: window.__inlineRan }), 2000);
+      // An inline script that is let through runs as it is inserted: no need to wait then.
+      if (window.__inlineRan) resolve({ blocked: null, ran: true });
+      setTimeout(() => resolve({ blocked: null, ran: window.__inlineRan }), 30000);
     })`);
     assert.equal(outcome.ran, false);
     assert.match(outcome.blocked ?? '', /^script-src/);
@@ -125,11 +138,17 @@ describe('the desk window', () => {
   });
 
   test('the window cannot be made smaller than 720 × 520', async () => {
-    assert.deepEqual(await host.invoke('window.setSize', { width: 300, height: 200 }), { ok: true, value: null });
-    await sleep(300);
-    const { value: size } = await host.invoke('window.innerSize', {});
     const { value: scale } = await host.invoke('window.scaleFactor', {});
-    assert.ok(size.width >= 720 * scale && size.height >= 520 * scale, JSON.stringify(size));
+    const physical = (width, height) => ({ width: Math.round(width * scale), height: Math.round(height * scale) });
+    const same = (a) => (b) => a.width === b.width && a.height === b.height;
+    // From a known size above the minimum, so that the smaller request shows as a change.
+    const start = physical(900, 640);
+    assert.deepEqual(await host.invoke('window.setSize', start), { ok: true, value: null });
+    await sizeWhen(host, same(start));
+
+    assert.deepEqual(await host.invoke('window.setSize', { width: 300, height: 200 }), { ok: true, value: null });
+    const size = await sizeWhen(host, (size) => !same(start)(size));
+    assert.deepEqual(size, physical(720, 520));
   });
 
   test('a second launch hands over its deep link and brings the window forward', async () => {
@@ -143,10 +162,16 @@ describe('the desk window', () => {
     assert.deepEqual(await host.evaluate('window.__links'), [link]);
     assert.deepEqual(await host.invoke('deepLink.current', {}), { ok: true, value: link });
 
-    // The same URL followed by another argument delivers nothing.
-    assert.equal(await launchAgain(host.home, [link, '--another']), 0);
-    await sleep(1000);
-    assert.deepEqual(await host.evaluate('window.__links'), [link]);
+    // A link followed by another argument delivers nothing. The program hands launches over
+    // in the order they came, so once a later launch's link has arrived the one before it was
+    // handled, and it must not be among those delivered.
+    const withArgument = 'kovani://auth/callback?code=with-argument';
+    assert.equal(await launchAgain(host.home, [withArgument, '--another']), 0);
+    const later = 'kovani://auth/callback?code=later';
+    assert.equal(await launchAgain(host.home, [later]), 0);
+    await host.waitFor('window.__links.length >= 2');
+    assert.deepEqual(await host.evaluate('window.__links'), [link, later]);
+    assert.deepEqual(await host.invoke('deepLink.current', {}), { ok: true, value: later });
 
     const { value: state } = await host.invoke('window.state', {});
     assert.equal(state.visible, true);

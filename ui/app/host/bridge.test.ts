@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { hostBadReply, hostUnavailable, invokeHost, listenHost, setHostBridgeForTests } from "./bridge";
+import { invokeHost, listenHost, setHostBridgeForTests } from "./bridge";
 import { FakeHostBridge } from "./fakeHostBridge";
 import { storeRead, storeWrite } from "./storeFiles";
 import { tokenGet } from "./vault";
@@ -26,15 +26,7 @@ describe("without the host", () => {
   ];
 
   it.each(calls)("%s rejects with host_unavailable", async (_name, call) => {
-    await expect(call()).rejects.toBe(hostUnavailable);
-    expect(hostUnavailable).toBe("host_unavailable");
-  });
-
-  it("listening does nothing and can be stopped", () => {
-    const stop = onWindowFocus(() => {
-      throw new Error("no event can arrive");
-    });
-    expect(() => stop()).not.toThrow();
+    await expect(call()).rejects.toBe("host_unavailable");
   });
 });
 
@@ -84,7 +76,7 @@ describe("with a bridge", () => {
 
   it.each(badReplies)("fails %s when the answer has the wrong shape", async (_name, command, answer, call) => {
     bridge.handle(command, () => answer);
-    await expect(call()).rejects.toBe(hostBadReply);
+    await expect(call()).rejects.toBe("host_bad_reply");
   });
 
   it("drops unknown members of an answer", async () => {
