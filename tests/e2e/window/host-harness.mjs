@@ -134,7 +134,13 @@ export async function startHost({ args = [], home = makeHome(), env = {} } = {})
     await client.close().catch(() => {});
     if (!exited) {
       child.kill('SIGTERM');
-      await Promise.race([new Promise((r) => child.once('exit', r)), sleep(exitBoundMs)]);
+      // The bound's timer is cleared once the host is gone, so it never holds the test run open.
+      let timer;
+      await Promise.race([
+        new Promise((r) => child.once('exit', r)),
+        new Promise((r) => (timer = setTimeout(r, exitBoundMs))),
+      ]);
+      clearTimeout(timer);
       if (!exited) child.kill('SIGKILL');
     }
   };
