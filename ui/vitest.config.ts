@@ -7,6 +7,7 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: [
+      "platform/**/*.test.{ts,tsx}",
       "app/**/*.test.{ts,tsx}",
       "service/**/*.test.{ts,tsx}",
       "sync/**/*.test.{ts,tsx}",

@@ -3,7 +3,7 @@ import { PrefsProvider } from "./prefs/PrefsProvider";
 import { AppRoutes } from "./routes/AppRoutes";
 import { AuthProvider } from "../service/session/AuthProvider";
 import { NativeSignInProvider } from "../service/session/NativeSignInProvider";
-import { telemetry } from "./telemetry";
+import { telemetry } from "../platform/telemetry";
 
 const markSignedOut = () => telemetry().setSignedIn(false);
 

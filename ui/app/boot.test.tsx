@@ -1,7 +1,7 @@
 import { act } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { boot } from "./boot";
-import { BuildSettingsError, computeBuildSettings } from "./buildSettings";
+import { BuildSettingsError, computeBuildSettings } from "../platform/buildSettings";
 
 function pageWithRoot(): Document {
   const doc = document.implementation.createHTMLDocument("Kovani");

@@ -1,7 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { App } from "./App";
-import { buildSettings, type BuildSettings } from "./buildSettings";
+import { buildSettings, type BuildSettings } from "../platform/buildSettings";
 import { installReloadGuard } from "./reloadGuard";
 
 const missingRootMessage = "index.html is missing #root";

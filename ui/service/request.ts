@@ -1,4 +1,4 @@
-import { hostFetch } from "../app/host/http";
+import { hostFetch } from "../platform/host/http";
 
 // The request function every layer sends through, and the one exchange they
 // share: send, read the whole body, cancel on time-out. In the app the

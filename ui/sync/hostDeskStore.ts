@@ -1,4 +1,4 @@
-import { storeRead, storeWrite } from "../app/host";
+import { storeRead, storeWrite } from "../platform/host";
 import { openDeskStore, type DeskStore, type DeskStoreHost } from "./deskStore";
 import type { DeskOwner } from "./deskStoreFileName";
 

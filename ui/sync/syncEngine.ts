@@ -1,5 +1,5 @@
-import type { TelemetryEvent } from "../app/telemetry/events";
-import { carriesForbiddenKey } from "../app/telemetry/forbiddenKeys";
+import type { TelemetryEvent } from "../platform/telemetry/events";
+import { carriesForbiddenKey } from "../platform/telemetry/forbiddenKeys";
 import type { DraftRecord, DraftSummary } from "../service/contracts/drafts";
 import { TransportError } from "../service/errors";
 import { StorageCorruptError } from "./deskStoreErrors";

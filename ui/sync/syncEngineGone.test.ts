@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { TelemetryEvent } from "../app/telemetry/events";
+import type { TelemetryEvent } from "../platform/telemetry/events";
 import { TransportError } from "../service/errors";
 import { openDeskStore, type DeskStore } from "./deskStore";
 import { pendingSave, storedDocument, syncedPiece } from "./deskStoreFixtures";

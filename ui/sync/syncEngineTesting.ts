@@ -1,4 +1,4 @@
-import type { TelemetryEvent } from "../app/telemetry/events";
+import type { TelemetryEvent } from "../platform/telemetry/events";
 import type { DraftRecord, DraftSummary } from "../service/contracts/drafts";
 import { TransportError, type ServiceErrorCode, type TransportErrorKind } from "../service/errors";
 import type { HttpTransport } from "../service/httpTransport";

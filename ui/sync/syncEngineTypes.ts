@@ -1,4 +1,4 @@
-import type { TelemetryEvent } from "../app/telemetry/events";
+import type { TelemetryEvent } from "../platform/telemetry/events";
 import type { HttpTransport } from "../service/httpTransport";
 import type { DeskStore } from "./deskStore";
 import type { DocumentJson } from "./documentJson";

@@ -1,7 +1,7 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setHostBridgeForTests } from "../host";
-import { FakeHostBridge } from "../host/fakeHostBridge";
+import { setHostBridgeForTests } from "../../platform/host";
+import { FakeHostBridge } from "../../platform/host/fakeHostBridge";
 import { defaultPrefs } from "./prefsRecord";
 import { PrefsProvider, usePrefs, type PrefsContextValue } from "./PrefsProvider";
 

@@ -1,4 +1,4 @@
-import { kvGet, kvSave, kvSet } from "../host/keyValueStore";
+import { kvGet, kvSave, kvSet } from "../../platform/host/keyValueStore";
 import { normalisePrefs, type Prefs } from "./prefsRecord";
 
 // The preferences in memory and in their file, without React. Changes show

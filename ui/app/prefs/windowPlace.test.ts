@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Monitor } from "../host/windowService";
+import type { Monitor } from "../../platform/host/windowService";
 import type { WindowBounds } from "./prefsRecord";
 import { overlaps, restoreWindowPlace, trackWindowPlace, type WindowPlaceHost } from "./windowPlace";
 

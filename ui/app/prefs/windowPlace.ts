@@ -9,7 +9,7 @@ import {
   type Monitor,
   type PhysicalPosition,
   type PhysicalSize,
-} from "../host/windowService";
+} from "../../platform/host/windowService";
 import type { WindowBounds } from "./prefsRecord";
 
 // The window's place on the screen: put back where the writer left it when

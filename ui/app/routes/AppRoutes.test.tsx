@@ -1,9 +1,9 @@
 import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { setHostBridgeForTests } from "../host";
+import { setHostBridgeForTests } from "../../platform/host";
 import { App } from "../App";
 import { fakeSessionHost, sessionRecord, type FakeSessionHost } from "../../service/session/fakeSessionHost";
-import { arcPath, deskPath, projectPath } from "./routePaths";
+import { arcPath, deskPath, projectPath } from "../../desk/routePaths";
 
 let host: FakeSessionHost;
 

@@ -1,17 +1,18 @@
-import { useMemo, type ReactNode } from "react";
+import { useMemo, useRef, type ReactNode } from "react";
 import { Navigate, Outlet, Route, Routes } from "react-router";
 import { DeskPageProvider, HomeView, PieceView } from "../../desk/deskPage";
 import { MainScreen } from "../../desk/MainScreen";
 import { EngineProvider, useEngine } from "../../desk/session";
+import type { SyncEngine } from "../../sync";
 import { AccountProvider, type ApiFailureRecord } from "../../service/account/AccountProvider";
-import { eventTime, telemetry } from "../telemetry";
+import { eventTime, telemetry } from "../../platform/telemetry";
 import { useAuth } from "../../service/session/AuthProvider";
 import { SessionGate } from "../../service/session/SessionGate";
 import { SignInPage } from "../../service/session/SignInPage";
-import { buildSettings } from "../buildSettings";
+import { buildSettings } from "../../platform/buildSettings";
 import { usePrefs } from "../prefs/PrefsProvider";
 import { ArcPlaceholder, ProjectPlaceholder, TrashPlaceholder } from "./placeholderViews";
-import { routePaths } from "./routePaths";
+import { routePaths } from "../../desk/routePaths";
 
 /**
  * The layout every gated route shares: the session gate around the signed-in
@@ -40,14 +41,14 @@ function DeskAccount({ children }: { children: ReactNode }) {
 }
 
 /** The signed-in desk of one account: its desk session around the account and the main screen. */
-function SignedInDesk({ userId }: { userId: string }) {
+function SignedInDesk({ userId, lastEngine }: { userId: string; lastEngine: { current: SyncEngine | null } }) {
   const { bindSession } = useAuth();
   const { flush } = usePrefs();
   // Bound once per mount, so the desk never acts for a later session.
   const session = useMemo(() => bindSession(), [bindSession]);
   const origin = useMemo(() => buildSettings().apiBaseUrl, []);
   return (
-    <EngineProvider userId={userId} origin={origin} session={session} savePreferences={flush}>
+    <EngineProvider userId={userId} origin={origin} session={session} savePreferences={flush} lastEngine={lastEngine}>
       <DeskAccount>
         <MainScreen>
           <DeskSessionLine />
@@ -62,8 +63,10 @@ function SignedInDesk({ userId }: { userId: string }) {
 
 function SignedInDeskForUser() {
   const { userId } = useAuth();
+  // Outlives each account's desk, so that the editor's last commit after a desk closed still lands.
+  const lastEngine = useRef<SyncEngine | null>(null);
   if (userId === null) return null;
-  return <SignedInDesk key={userId} userId={userId} />;
+  return <SignedInDesk key={userId} userId={userId} lastEngine={lastEngine} />;
 }
 
 function GatedLayout() {

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { useNavigate } from "react-router";
-import { deskPath } from "../../app/routes/routePaths";
+import { deskPath } from "../routePaths";
 import { displayTitle, isGone, type PieceKind, type StoredDocument } from "../../sync";
 import { DeleteFromDesk } from "../gone/DeleteFromDesk";
 import { GONE_CHIP, KEEP_ACTION, goneRowMarker, keepActionName } from "../gone/goneMessages";

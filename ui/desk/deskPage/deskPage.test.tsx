@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { MemoryRouter, Route, Routes } from "react-router";
-import { setHostBridgeForTests } from "../../app/host";
+import { setHostBridgeForTests } from "../../platform/host";
 import { AccountProvider } from "../../service/account/AccountProvider";
 import { fakeRequestFunction } from "../../service/fakeRequestFunction";
 import { AuthProvider } from "../../service/session/AuthProvider";
@@ -58,10 +58,11 @@ function renderDesk(options: { docs?: StoredDocument[]; online?: boolean; path?:
     signIn: createSignInClient({ baseUrl: owner.origin, request: fakeRequestFunction().fetchImpl }),
   });
   const session = { getToken: () => "tok-1", handleUnauthorized: () => undefined };
+  const lastEngine = { current: null };
   return render(
     <MemoryRouter initialEntries={[options.path ?? "/"]}>
       <AuthProvider store={store}>
-        <EngineProvider userId={owner.userId} origin={owner.origin} session={session} savePreferences={async () => undefined} deps={deps}>
+        <EngineProvider userId={owner.userId} origin={owner.origin} session={session} savePreferences={async () => undefined} lastEngine={lastEngine} deps={deps}>
           <AccountProvider request={fakeRequestFunction().fetchImpl} baseUrl={owner.origin}>
             <DeskPageProvider>
               <Routes>

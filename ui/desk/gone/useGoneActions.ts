@@ -1,6 +1,6 @@
 import { useMemo } from "react";
 import { useNavigate } from "react-router";
-import { deskPath, routePaths } from "../../app/routes/routePaths";
+import { deskPath, routePaths } from "../routePaths";
 import { DeskApiError, type DeskApi } from "../../service";
 import { useDeskApi } from "../../service/account/AccountProvider";
 import { useDeskPage } from "../deskPage/DeskPageProvider";

@@ -1,6 +1,6 @@
 import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
-import { destroyWindow, onWindowCloseRequested, onWindowFocus } from "../../app/host";
-import { telemetry } from "../../app/telemetry";
+import { destroyWindow, onWindowCloseRequested, onWindowFocus } from "../../platform/host";
+import { telemetry } from "../../platform/telemetry";
 import { createHttpTransport, hostRequest } from "../../service";
 import type { SyncEngine } from "../../sync";
 import { openHostDeskStore } from "../../sync/hostDeskStore";
@@ -9,10 +9,7 @@ import { createDeskSession, type DeskSession, type DeskSessionDeps, type DeskVie
 // The desk session for the views: one per signed-in account (key it by the
 // account id), reached through useEngine and never around it.
 
-export interface EngineContextValue extends DeskView, Omit<DeskSession, "view" | "subscribe" | "start" | "stop" | "engine"> {
-  /** The engine itself, for the library's trash operations. */
-  trashEngine: () => SyncEngine | null;
-}
+export type EngineContextValue = DeskView & Omit<DeskSession, "view" | "subscribe" | "start" | "stop" | "engine">;
 
 const EngineContext = createContext<EngineContextValue | null>(null);
 
@@ -22,13 +19,15 @@ export interface EngineProviderProps {
   /** The session's token getter and 401 handler, bound to the token current at mount. */
   session: { getToken: () => string | null; handleUnauthorized: () => void };
   savePreferences: () => Promise<void>;
+  /**
+   * The engine of the desk that closed last, kept by the caller across desks (and accounts),
+   * so that a late editor commit still lands in the store it was meant for.
+   */
+  lastEngine: { current: SyncEngine | null };
   /** Replaces the host and platform (tests). */
   deps?: Partial<DeskSessionDeps>;
   children?: ReactNode;
 }
-
-// The engine of the desk that closed last, so that a late editor commit still lands.
-let previousEngine: SyncEngine | null = null;
 
 function hostDeps(props: EngineProviderProps): DeskSessionDeps {
   return {
@@ -65,7 +64,8 @@ function hostDeps(props: EngineProviderProps): DeskSessionDeps {
 }
 
 export function EngineProvider(props: EngineProviderProps) {
-  const [session] = useState(() => createDeskSession({ ...hostDeps(props), ...props.deps }, previousEngine));
+  const { lastEngine } = props;
+  const [session] = useState(() => createDeskSession({ ...hostDeps(props), ...props.deps }, lastEngine.current));
   const [view, setView] = useState<DeskView>(session.view());
 
   useEffect(() => {
@@ -74,14 +74,14 @@ export function EngineProvider(props: EngineProviderProps) {
     return () => {
       off();
       session.stop();
-      previousEngine = session.engine() ?? previousEngine;
+      lastEngine.current = session.engine() ?? lastEngine.current;
     };
-  }, [session]);
+  }, [session, lastEngine]);
 
   // The session's operations never change, so views may keep them in effect dependencies.
   const operations = useMemo(() => {
-    const { view: _view, subscribe: _subscribe, start: _start, stop: _stop, engine, ...rest } = session;
-    return { ...rest, trashEngine: engine };
+    const { view: _view, subscribe: _subscribe, start: _start, stop: _stop, engine: _engine, ...rest } = session;
+    return rest;
   }, [session]);
   const value: EngineContextValue = { ...view, ...operations };
   return <EngineContext.Provider value={value}>{props.children}</EngineContext.Provider>;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { TelemetryEvent } from "../../app/telemetry/events";
+import type { TelemetryEvent } from "../../platform/telemetry/events";
 import {
   StorageCorruptError,
   StoreOwnerMismatchError,
@@ -11,7 +11,7 @@ import {
 import { storedDocument } from "../../sync/deskStoreFixtures";
 import { createMemoryDeskStoreHost } from "../../sync/memoryDeskStoreHost";
 import { TransportError } from "../../service/errors";
-import { createManualClock, createScriptedTransport, serverRecord, settleAll, type ScriptedTransport } from "../../sync/syncEngineTesting";
+import { createManualClock, createScriptedTransport, serverRecord, settleAll, transportFailure, type ScriptedTransport } from "../../sync/syncEngineTesting";
 import { createDeskSession, type DeskSessionDeps } from "./deskSession";
 import { OWNER_MISMATCH_MESSAGE, START_FAILED_MESSAGE, UNREADABLE_MESSAGE } from "./startFailure";
 
@@ -106,6 +106,20 @@ describe("desk session start", () => {
     await settleAll();
     expect(transport.calls.map((call) => call.method).slice(0, 2)).toEqual(["create", "list"]);
     expect(session.view()).toMatchObject({ online: true, queueDepth: 0, waitingToSend: 0 });
+  });
+});
+
+describe("desk session refresh", () => {
+  it("records each pull once, as it went", async () => {
+    const { session, transport, events } = rig();
+    transport.script("list", emptyList);
+    await session.start();
+    transport.script("list", transportFailure("network"));
+    await session.refresh();
+    expect(events.filter((event) => event.event.startsWith("sync_pull_")).map((event) => event.event)).toEqual([
+      "sync_pull_ok",
+      "sync_pull_failed",
+    ]);
   });
 });
 

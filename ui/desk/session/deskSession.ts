@@ -1,4 +1,4 @@
-import type { TelemetryEvent } from "../../app/telemetry/events";
+import type { TelemetryEvent } from "../../platform/telemetry/events";
 import type { HttpTransport, VersionAnswer, VersionListAnswer } from "../../service";
 import { isSupportedDocument } from "../editor/supportedDocument";
 import {
@@ -293,16 +293,15 @@ export function createDeskSession(deps: DeskSessionDeps, previousEngine: SyncEng
   async function refresh(): Promise<void> {
     const current = engine;
     if (current === null) return;
+    // The engine records how each pull went.
     publish({ refreshing: true });
-    const started = now().getTime();
     try {
       await current.pullAll();
       reload(current);
       publish({ lastPullAt: stamp() });
-      record({ event: "sync_pull_ok", documents: view.documents.length, latencyMs: Math.max(0, now().getTime() - started) });
       for (const listener of [...pulledListeners]) listener();
     } catch {
-      record({ event: "sync_pull_failed", errorKind: "network" });
+      // The engine recorded the failed pull; the next trigger tries again.
     } finally {
       publish({ refreshing: false });
     }

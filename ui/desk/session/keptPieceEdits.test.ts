@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { TelemetryEvent } from "../../app/telemetry/events";
+import type { TelemetryEvent } from "../../platform/telemetry/events";
 import { openDeskStore, type DeskStore } from "../../sync/deskStore";
 import { storedDocument } from "../../sync/deskStoreFixtures";
 import type { StoredDocument } from "../../sync/deskStoreRecords";

@@ -1,4 +1,4 @@
-import type { AppErrorName } from "../../app/telemetry/events";
+import type { AppErrorName } from "../../platform/telemetry/events";
 import { StorageCorruptError, StoreOwnerMismatchError, StoreUnreadableError } from "../../sync";
 
 // What the writer reads, and what telemetry names, when the desk cannot start.

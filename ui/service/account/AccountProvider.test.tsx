@@ -1,6 +1,6 @@
 import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setHostBridgeForTests } from "../../app/host";
+import { setHostBridgeForTests } from "../../platform/host";
 import type { DeskApi } from "../deskApi";
 import { DeskApiError } from "../errors";
 import { fakeRequestFunction, sentHeader, type RecordedRequest, type ScriptedAnswer } from "../fakeRequestFunction";

@@ -1,6 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState } from "react";
 import type { ReactNode } from "react";
-import { buildSettings } from "../../app/buildSettings";
+import { buildSettings } from "../../platform/buildSettings";
 import { createDeskApi, type DeskApi } from "../deskApi";
 import { apiFailureKind, type ApiFailureKind, type DeskApiError } from "../errors";
 import { hostRequest, type RequestFunction } from "../request";

@@ -1,6 +1,6 @@
 import { createContext, useContext, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import type { ReactNode } from "react";
-import { buildSettings } from "../../app/buildSettings";
+import { buildSettings } from "../../platform/buildSettings";
 import { hostRequest } from "../request";
 import { createSignInClient } from "./signInClient";
 import { createSessionStore, type SessionState, type SessionStore } from "./sessionStore";

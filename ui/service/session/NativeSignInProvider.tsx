@@ -1,8 +1,8 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState } from "react";
 import type { ReactNode } from "react";
-import { buildSettings } from "../../app/buildSettings";
-import { currentDeepLink, onDeepLinkOpened } from "../../app/host/deepLink";
-import { openUrl as hostOpenUrl } from "../../app/host/opener";
+import { buildSettings } from "../../platform/buildSettings";
+import { currentDeepLink, onDeepLinkOpened } from "../../platform/host/deepLink";
+import { openUrl as hostOpenUrl } from "../../platform/host/opener";
 import { hostRequest, type RequestFunction } from "../request";
 import { useAuth } from "./AuthProvider";
 import {

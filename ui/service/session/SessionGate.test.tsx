@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter, Route, Routes } from "react-router";
-import { setHostBridgeForTests } from "../../app/host";
+import { setHostBridgeForTests } from "../../platform/host";
 import { fakeRequestFunction } from "../fakeRequestFunction";
 import { AuthProvider, useAuth } from "./AuthProvider";
 import { fakeSessionHost, sessionRecord, type FakeSessionHost } from "./fakeSessionHost";

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter, Route, Routes } from "react-router";
-import { setHostBridgeForTests } from "../../app/host";
+import { setHostBridgeForTests } from "../../platform/host";
 import { fakeRequestFunction, type RecordedRequest, type ScriptedAnswer } from "../fakeRequestFunction";
 import type { RequestFunction } from "../request";
 import { AuthError, NativeAuthError } from "./authErrors";

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import type { FormEvent } from "react";
 import { Navigate } from "react-router";
-import { buildSettings } from "../../app/buildSettings";
+import { buildSettings } from "../../platform/buildSettings";
 import { NativeAuthError } from "./authErrors";
 import { useAuth } from "./AuthProvider";
 import { useNativeSignIn } from "./NativeSignInProvider";

@@ -1,4 +1,4 @@
-import { FakeHostBridge } from "../../app/host/fakeHostBridge";
+import { FakeHostBridge } from "../../platform/host/fakeHostBridge";
 
 // A host stand-in for tests that render the whole interface: a vault that
 // keeps one secret, an empty preferences file, no launch link, and an HTTP

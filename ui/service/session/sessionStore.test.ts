@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setHostBridgeForTests } from "../../app/host";
+import { setHostBridgeForTests } from "../../platform/host";
 import { fakeRequestFunction, sentHeader, type RecordedRequest, type ScriptedAnswer } from "../fakeRequestFunction";
 import { AuthError, type AuthErrorCode } from "./authErrors";
 import { fakeSessionHost, sessionRecord, type FakeSessionHost } from "./fakeSessionHost";

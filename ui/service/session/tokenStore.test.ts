@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { AppEnv } from "../../app/buildSettings";
-import { setHostBridgeForTests } from "../../app/host";
-import { FakeHostBridge } from "../../app/host/fakeHostBridge";
+import type { AppEnv } from "../../platform/buildSettings";
+import { setHostBridgeForTests } from "../../platform/host";
+import { FakeHostBridge } from "../../platform/host/fakeHostBridge";
 import {
   clearSession,
   readSession,
@@ -17,8 +17,8 @@ import {
 // is taken from the settings on every call.
 const build = vi.hoisted(() => ({ appEnv: "production" as AppEnv, apiBaseUrl: "https://desk.example.com" }));
 
-vi.mock("../../app/buildSettings", async (importOriginal) => {
-  const original = await importOriginal<typeof import("../../app/buildSettings")>();
+vi.mock("../../platform/buildSettings", async (importOriginal) => {
+  const original = await importOriginal<typeof import("../../platform/buildSettings")>();
   return { ...original, buildSettings: () => original.computeBuildSettings(build.appEnv, build.apiBaseUrl) };
 });
 

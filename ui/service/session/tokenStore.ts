@@ -1,5 +1,5 @@
-import { buildSettings } from "../../app/buildSettings";
-import { tokenClear, tokenGet, tokenSet } from "../../app/host/vault";
+import { buildSettings } from "../../platform/buildSettings";
+import { tokenClear, tokenGet, tokenSet } from "../../platform/host/vault";
 
 // The token client: keeps the writer's session in the host's credential store
 // as a small versioned record, and turns every failure into one of a closed

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { devicePhrase, platformKindFromUserAgent, shortcutLabel, type PlatformKind } from "./platform";
+import { devicePhrase, platformKindFromUserAgent, shortcutLabel, type PlatformKind } from "./platformKind";
 
 const userAgents: Array<[string, PlatformKind]> = [
   [
