@@ -1,99 +1,69 @@
-import { z } from "zod";
-import {
-  accountRecordSchema,
-  preferencesRecordSchema,
-  setPreferencesRequestSchema,
-  type AccountRecord,
-  type PreferencesRecord,
-  type SetPreferencesRequest,
-} from "./contracts/account";
-import {
-  archiveBookRequestSchema,
-  bookAnswerSchema,
-  bookListAnswerSchema,
-  bookOnlyAnswerSchema,
-  bookPiecesAnswerSchema,
-  createBookAnswerSchema,
-  createBookPieceRequestSchema,
-  createBookRequestSchema,
-  deleteBookAnswerSchema,
-  purgeBookAnswerSchema,
-  reorderBookRequestSchema,
-  restoreBookAnswerSchema,
-  trashAnswerSchema,
-  updateBookRequestSchema,
-  type BookAnswer,
-  type BookListAnswer,
-  type BookOnlyAnswer,
-  type BookPiecesAnswer,
-  type CreateBookAnswer,
-  type CreateBookRequest,
-  type DeleteBookAnswer,
-  type PurgeBookAnswer,
-  type RestoreBookAnswer,
-  type TrashAnswer,
-  type UpdateBookRequest,
+import type { AccountRecord, PreferencesRecord, SetPreferencesRequest } from "./contracts/account";
+import type {
+  BookAnswer,
+  BookListAnswer,
+  BookOnlyAnswer,
+  BookPiecesAnswer,
+  CreateBookAnswer,
+  CreateBookRequest,
+  DeleteBookAnswer,
+  PurgeBookAnswer,
+  RestoreBookAnswer,
+  TrashAnswer,
+  UpdateBookRequest,
 } from "./contracts/books";
-import {
-  deleteDraftAnswerSchema,
-  draftDocumentAnswerSchema,
-  moveDraftRequestSchema,
-  pinVersionAnswerSchema,
-  pinVersionRequestSchema,
-  purgeAnswerSchema,
-  restoreVersionAnswerSchema,
-  restoreVersionRequestSchema,
-  type DeleteDraftAnswer,
-  type DraftDocumentAnswer,
-  type PinVersionAnswer,
-  type PinVersionRequest,
-  type PurgeAnswer,
-  type RestoreVersionAnswer,
+import type {
+  DeleteDraftAnswer,
+  DraftDocumentAnswer,
+  PinVersionAnswer,
+  PinVersionRequest,
+  PurgeAnswer,
+  RestoreVersionAnswer,
 } from "./contracts/drafts";
-import { setFormAnswerSchema, setFormRequestSchema, type FormSlug, type SetFormAnswer } from "./contracts/forms";
-import {
-  inboxListAnswerSchema,
-  inboxQuerySchema,
-  markInboxReadAnswerSchema,
-  markInboxReadRequestSchema,
-  type InboxListAnswer,
-  type InboxQuery,
-  type MarkInboxReadAnswer,
-  type MarkInboxReadRequest,
-} from "./contracts/inbox";
-import {
-  THEME_QUERY_MAX_LENGTH,
-  publicationDetailsRequestSchema,
-  publicationRecordSchema,
-  publishRequestSchema,
-  themeSearchAnswerSchema,
-  type PublicationDetailsRequest,
-  type PublicationRecord,
-  type PublishRequest,
-  type ThemeSearchAnswer,
+import type { ExportFormat } from "./contracts/export";
+import type { FormSlug, SetFormAnswer } from "./contracts/forms";
+import type { InboxListAnswer, InboxQuery, MarkInboxReadAnswer, MarkInboxReadRequest } from "./contracts/inbox";
+import type {
+  PublicationDetailsRequest,
+  PublicationRecord,
+  PublishRequest,
+  ThemeSearchAnswer,
 } from "./contracts/publication";
-import { identifierSchema, revisionSchema } from "./contracts/scalars";
-import { toolsStatusAnswerSchema, type ToolsStatusAnswer } from "./contracts/textTools";
+import { isIdentifier } from "./contracts/scalars";
+import type { ToolsStatusAnswer } from "./contracts/textTools";
+import { deskApiErrorOf, type DeskApiError, type ServiceFailure } from "./errors";
+import type { RequestFunction } from "./request";
+import { serviceRoutes, type RouteKey } from "./routes";
 import {
-  checkedRequest,
-  createDeskApiCore,
-  invalidRequest,
-  type DeskApiCore,
-  type DeskApiOptions,
+  createServiceClient,
   type FileDownload,
-} from "./deskApiCore";
-import { routePath } from "./routes";
+  type RouteAnswer,
+  type RouteCall,
+  type ServiceResult,
+} from "./serviceClient";
 
-// The Desk API client: one operation per route, each checking its path
-// identifiers and its request body before anything is sent and its answer
-// on arrival. One client is built per signed-in session.
+// The Desk API: the service client's routes as operations of the signed-in
+// desk, failing with DeskApiError. Every argument is checked by the client
+// before anything is sent, every answer on arrival. One is built per
+// signed-in session.
 
-export const exportFormats = ["docx", "pdf"] as const;
-export type ExportFormat = (typeof exportFormats)[number];
+export interface DeskApiOptions {
+  /** The service origin; checked by the base-origin rule when the client is built. */
+  baseUrl: string;
+  /** The current session token or null; asked before each request and again after a 401. */
+  getToken: () => string | null | Promise<string | null>;
+  fetchImpl: RequestFunction;
+  /** Base time-out of every call (default 15000). */
+  timeoutMs?: number;
+  /** A 401 answered to the token that is still current: the session has ended. */
+  onUnauthorized?: () => void;
+  /** Every failure raised from a response or a failed request, with its route template. */
+  onFailure?: (error: DeskApiError, routeTemplate: string) => void;
+}
 
 export interface DeskApi {
-  /** The call underneath, for operations that live beside the features they serve. */
-  readonly core: DeskApiCore;
+  /** Any route by its key, for operations that live beside the features they serve. */
+  call<K extends RouteKey>(key: K, request: RouteCall<K>): Promise<RouteAnswer<K>>;
 
   // Versions
   pinVersion(draftId: number, request?: PinVersionRequest): Promise<PinVersionAnswer>;
@@ -146,324 +116,95 @@ export interface DeskApi {
   markInboxRead(request: MarkInboxReadRequest): Promise<MarkInboxReadAnswer>;
 }
 
-function checkedFormat(format: unknown): ExportFormat {
-  if (!(exportFormats as readonly unknown[]).includes(format)) throw invalidRequest();
-  return format as ExportFormat;
-}
-
-/** The inbox query string, members in the order group, before, limit; empty when none. */
-function inboxQueryString(query: InboxQuery): string {
-  const parts: string[] = [];
-  if (query.group !== undefined) parts.push(`group=${encodeURIComponent(query.group)}`);
-  if (query.before !== undefined) parts.push(`before=${query.before}`);
-  if (query.limit !== undefined) parts.push(`limit=${query.limit}`);
-  return parts.length === 0 ? "" : `?${parts.join("&")}`;
-}
-
 /** Builds the client. Throws the base-origin rule's Error when baseUrl is not a usable origin. */
 export function createDeskApi(options: DeskApiOptions): DeskApi {
-  const core = createDeskApiCore(options);
+  const { getToken } = options;
+  const client = createServiceClient({
+    baseUrl: options.baseUrl,
+    fetchImpl: options.fetchImpl,
+    timeoutMs: options.timeoutMs,
+    getToken,
+    withoutToken: "refuse",
+    // A 401 to a token that was replaced meanwhile belongs to the old session.
+    onUnauthorized: async (sentToken) => {
+      if (sentToken !== null && (await getToken()) === sentToken) options.onUnauthorized?.();
+    },
+  });
 
-  // Every argument check happens before the first await, so a refused call
-  // sends nothing; the async wrapper still turns the throw into a rejection.
-  async function run<T>(operation: () => Promise<T>): Promise<T> {
-    return operation();
+  /** The failure as DeskApiError, reported when something was sent. */
+  function raise(key: RouteKey, failure: ServiceFailure): DeskApiError {
+    const route = serviceRoutes[key];
+    const error = deskApiErrorOf(failure, route);
+    if (failure.kind === "no_token" || failure.kind === "invalid_request") return error;
+    try {
+      options.onFailure?.(error, route.path);
+    } catch {
+      // Reporting is best effort: the caller gets the request's own failure.
+    }
+    return error;
+  }
+
+  function answerOf<K extends RouteKey>(key: K, result: ServiceResult<RouteAnswer<K>>): RouteAnswer<K> {
+    if (result.ok) return result.value;
+    throw raise(key, result.failure);
+  }
+
+  async function call<K extends RouteKey>(key: K, request: RouteCall<K>): Promise<RouteAnswer<K>> {
+    return answerOf(key, await client.call(key, request));
   }
 
   return {
-    core,
+    call,
 
-    pinVersion: (draftId, request = {}) =>
-      run(() =>
-        core.typed({
-          method: "POST",
-          path: routePath("versionPin", { id: draftId }),
-          route: "versionPin",
-          body: checkedRequest(pinVersionRequestSchema, request),
-          schema: pinVersionAnswerSchema,
-          expected: 201,
-        }),
-      ),
-    restoreVersion: (draftId, versionId) =>
-      run(() =>
-        core.typed({
-          method: "POST",
-          path: routePath("versionRestore", { id: draftId, versionId }),
-          route: "versionRestore",
-          body: checkedRequest(restoreVersionRequestSchema, {}),
-          schema: restoreVersionAnswerSchema,
-        }),
-      ),
+    pinVersion: (draftId, request = {}) => call("pinVersion", { params: { id: draftId }, body: request }),
+    restoreVersion: (draftId, versionId) => call("restoreVersion", { params: { id: draftId, versionId }, body: {} }),
 
-    movePiece: (draftId, projectId) =>
-      run(() =>
-        core.typed({
-          method: "PUT",
-          path: routePath("draftProject", { id: draftId }),
-          route: "draftProject",
-          body: checkedRequest(moveDraftRequestSchema, { projectId }),
-          schema: draftDocumentAnswerSchema,
-        }),
-      ),
-    deleteDraft: (draftId) =>
-      run(() =>
-        core.typed({
-          method: "DELETE",
-          path: routePath("draftDelete", { id: draftId }),
-          route: "draftDelete",
-          schema: deleteDraftAnswerSchema,
-        }),
-      ),
-    restoreDraft: (draftId) =>
-      run(() =>
-        core.typed({
-          method: "POST",
-          path: routePath("draftRestore", { id: draftId }),
-          route: "draftRestore",
-          schema: draftDocumentAnswerSchema,
-        }),
-      ),
-    purgeDraft: (draftId, expectedRev) =>
-      run(() => {
-        const rev = checkedRequest(revisionSchema, expectedRev);
-        return core.typed({
-          method: "DELETE",
-          path: `${routePath("draftPurge", { id: draftId })}?expectedRev=${rev}`,
-          route: "draftPurge",
-          schema: purgeAnswerSchema,
-        });
-      }),
-    listTrash: () =>
-      run(() => core.typed({ method: "GET", path: routePath("trash", {}), route: "trash", schema: trashAnswerSchema })),
+    movePiece: (draftId, projectId) => call("movePiece", { params: { id: draftId }, body: { projectId } }),
+    deleteDraft: (draftId) => call("deleteDraft", { params: { id: draftId } }),
+    restoreDraft: (draftId) => call("restoreDraft", { params: { id: draftId } }),
+    purgeDraft: (draftId, expectedRev) => call("purgeDraft", { params: { id: draftId }, query: { expectedRev } }),
+    listTrash: () => call("listTrash", {}),
 
-    listProjects: () =>
-      run(() =>
-        core.typed({ method: "GET", path: routePath("projects", {}), route: "projects", schema: bookListAnswerSchema }),
-      ),
-    createProject: (request) =>
-      run(() =>
-        core.typed({
-          method: "POST",
-          path: routePath("projects", {}),
-          route: "projects",
-          body: checkedRequest(createBookRequestSchema, request),
-          schema: createBookAnswerSchema,
-          expected: 201,
-        }),
-      ),
-    getProject: (projectId) =>
-      run(() =>
-        core.typed({
-          method: "GET",
-          path: routePath("project", { id: projectId }),
-          route: "project",
-          schema: bookAnswerSchema,
-        }),
-      ),
-    updateProject: (projectId, request) =>
-      run(() =>
-        core.typed({
-          method: "PATCH",
-          path: routePath("project", { id: projectId }),
-          route: "project",
-          body: checkedRequest(updateBookRequestSchema, request),
-          schema: bookOnlyAnswerSchema,
-        }),
-      ),
-    archiveProject: (projectId, archived) =>
-      run(() =>
-        core.typed({
-          method: "POST",
-          path: routePath("projectArchive", { id: projectId }),
-          route: "projectArchive",
-          body: checkedRequest(archiveBookRequestSchema, { archived }),
-          schema: bookOnlyAnswerSchema,
-        }),
-      ),
-    deleteProject: (projectId) =>
-      run(() =>
-        core.typed({
-          method: "DELETE",
-          path: routePath("project", { id: projectId }),
-          route: "project",
-          schema: deleteBookAnswerSchema,
-        }),
-      ),
-    restoreProject: (projectId) =>
-      run(() =>
-        core.typed({
-          method: "POST",
-          path: routePath("projectRestore", { id: projectId }),
-          route: "projectRestore",
-          schema: restoreBookAnswerSchema,
-        }),
-      ),
-    purgeProject: (projectId) =>
-      run(() =>
-        core.typed({
-          method: "DELETE",
-          path: routePath("projectPurge", { id: projectId }),
-          route: "projectPurge",
-          schema: purgeBookAnswerSchema,
-        }),
-      ),
+    listProjects: () => call("listProjects", {}),
+    createProject: (request) => call("createProject", { body: request }),
+    getProject: (projectId) => call("getProject", { params: { id: projectId } }),
+    updateProject: (projectId, request) => call("updateProject", { params: { id: projectId }, body: request }),
+    archiveProject: (projectId, archived) => call("archiveProject", { params: { id: projectId }, body: { archived } }),
+    deleteProject: (projectId) => call("deleteProject", { params: { id: projectId } }),
+    restoreProject: (projectId) => call("restoreProject", { params: { id: projectId } }),
+    purgeProject: (projectId) => call("purgeProject", { params: { id: projectId } }),
     createPiece: (projectId, title) =>
-      run(() =>
-        core.typed({
-          method: "POST",
-          path: routePath("projectPieces", { id: projectId }),
-          route: "projectPieces",
-          body: checkedRequest(createBookPieceRequestSchema, title === undefined ? {} : { title }),
-          schema: draftDocumentAnswerSchema,
-          expected: 201,
-        }),
-      ),
+      call("createPiece", { params: { id: projectId }, body: title === undefined ? {} : { title } }),
     reorderPieces: (projectId, orderedDraftIds) =>
-      run(() =>
-        core.typed({
-          method: "PUT",
-          path: routePath("projectOrder", { id: projectId }),
-          route: "projectOrder",
-          body: checkedRequest(reorderBookRequestSchema, { orderedDraftIds }),
-          schema: bookPiecesAnswerSchema,
-        }),
-      ),
+      call("reorderPieces", { params: { id: projectId }, body: { orderedDraftIds } }),
 
-    setForm: (draftId, formSlug) =>
-      run(() =>
-        core.typed({
-          method: "PUT",
-          path: routePath("form", { id: draftId }),
-          route: "form",
-          body: checkedRequest(setFormRequestSchema, { formSlug }),
-          schema: setFormAnswerSchema,
-        }),
-      ),
+    setForm: (draftId, formSlug) => call("setForm", { params: { id: draftId }, body: { formSlug } }),
 
-    getAccount: () =>
-      run(() =>
-        core.typed({
-          method: "GET",
-          path: routePath("account", {}),
-          route: "account",
-          schema: accountRecordSchema,
-          envelope: "capAndReason",
-        }),
-      ),
-    getPreferences: () =>
-      run(() =>
-        core.typed({
-          method: "GET",
-          path: routePath("preferences", {}),
-          route: "preferences",
-          schema: preferencesRecordSchema,
-          envelope: "capAndReason",
-        }),
-      ),
-    setPreferences: (request) =>
-      run(() =>
-        core.typed({
-          method: "PUT",
-          path: routePath("preferences", {}),
-          route: "preferences",
-          body: checkedRequest(setPreferencesRequestSchema, request),
-          schema: preferencesRecordSchema,
-          envelope: "capAndReason",
-        }),
-      ),
-    exportDraft: (draftId, format) =>
-      run(() => {
-        const path = `${routePath("export", {})}?draft=${checkedRequest(identifierSchema, draftId)}`;
-        return core.download(`${path}&format=${checkedFormat(format)}`, "export");
-      }),
-    exportProject: (projectId, format) =>
-      run(() => {
-        const path = `${routePath("export", {})}?project=${checkedRequest(identifierSchema, projectId)}`;
-        return core.download(`${path}&format=${checkedFormat(format)}`, "export");
-      }),
+    getAccount: () => call("getAccount", {}),
+    getPreferences: () => call("getPreferences", {}),
+    setPreferences: (request) => call("setPreferences", { body: request }),
+    exportDraft: (draftId, format) => call("exportDraft", { query: { draft: draftId, format } }),
+    exportProject: (projectId, format) => call("exportProject", { query: { project: projectId, format } }),
 
-    getToolsStatus: () =>
-      run(async () => {
-        const answer = await core.call({
-          method: "GET",
-          path: routePath("toolsStatus", {}),
-          route: "toolsStatus",
-          bearer: false,
-        });
-        if (answer.status === 404) return { textRuns: false };
-        return core.accept(answer, "toolsStatus", { schema: toolsStatusAnswerSchema, envelope: "capAndReason" });
-      }),
+    async getToolsStatus() {
+      const result = await client.call("getToolsStatus", {});
+      // A service without text runs does not know the route.
+      if (!result.ok && result.failure.kind === "refused" && result.failure.status === 404) return { textRuns: false };
+      return answerOf("getToolsStatus", result);
+    },
 
-    getPublication: (draftId) =>
-      run(() =>
-        core.typed({
-          method: "GET",
-          path: routePath("publication", { id: draftId }),
-          route: "publication",
-          schema: publicationRecordSchema,
-        }),
-      ),
-    publish: (draftId, request) =>
-      run(() =>
-        core.typed({
-          method: "POST",
-          path: routePath("publication", { id: draftId }),
-          route: "publication",
-          body: checkedRequest(publishRequestSchema, request),
-          schema: publicationRecordSchema,
-          expected: 201,
-        }),
-      ),
+    getPublication: (draftId) => call("getPublication", { params: { id: draftId } }),
+    publish: (draftId, request) => call("publish", { params: { id: draftId }, body: request }),
     updatePublicationDetails: (draftId, request) =>
-      run(() =>
-        core.typed({
-          method: "PATCH",
-          path: routePath("publication", { id: draftId }),
-          route: "publication",
-          body: checkedRequest(publicationDetailsRequestSchema, request),
-          schema: publicationRecordSchema,
-        }),
-      ),
-    withdrawPublication: (draftId) =>
-      run(() =>
-        core.typed({
-          method: "DELETE",
-          path: routePath("publication", { id: draftId }),
-          route: "publication",
-          schema: publicationRecordSchema,
-        }),
-      ),
-    searchPublishThemes: (draftId, query) =>
-      run(async () => {
-        const path = routePath("publishThemes", { id: draftId });
-        const trimmed = checkedRequest(z.string(), query).trim();
-        if (trimmed.length > THEME_QUERY_MAX_LENGTH) throw invalidRequest();
-        if (trimmed === "") return { themes: [] };
-        return core.typed({
-          method: "GET",
-          path: `${path}?q=${encodeURIComponent(trimmed)}`,
-          route: "publishThemes",
-          schema: themeSearchAnswerSchema,
-        });
-      }),
-    listInbox: (query = {}) =>
-      run(() =>
-        core.typed({
-          method: "GET",
-          path: routePath("inbox", {}) + inboxQueryString(checkedRequest(inboxQuerySchema, query)),
-          route: "inbox",
-          schema: inboxListAnswerSchema,
-        }),
-      ),
-    markInboxRead: (request) =>
-      run(() =>
-        core.typed({
-          method: "POST",
-          path: routePath("inbox", {}),
-          route: "inbox",
-          body: checkedRequest(markInboxReadRequestSchema, request),
-          schema: markInboxReadAnswerSchema,
-        }),
-      ),
+      call("updatePublicationDetails", { params: { id: draftId }, body: request }),
+    withdrawPublication: (draftId) => call("withdrawPublication", { params: { id: draftId } }),
+    async searchPublishThemes(draftId, query) {
+      const q = typeof query === "string" ? query.trim() : query;
+      // A bad identifier is refused even with a blank query.
+      if (q === "" && isIdentifier(draftId)) return { themes: [] };
+      return call("searchPublishThemes", { params: { id: draftId }, query: { q } });
+    },
+    listInbox: (query = {}) => call("listInbox", { query }),
+    markInboxRead: (request) => call("markInboxRead", { body: request }),
   };
 }

@@ -1,9 +1,11 @@
 import { z } from "zod";
 import { identifierSchema, revisionSchema } from "./contracts/scalars";
+import type { RouteDefinition } from "./routes";
 
-// The service's error envelope with its closed list of codes, and the two
-// error values the HTTP layers fail with: DeskApiError for the Desk API
-// client, TransportError for the sync transport.
+// The service's error envelope with its closed list of codes; the one
+// closed failure of a call to the service; and two of its views: DeskApiError
+// for the Desk API, TransportError for the sync transport (the sign-in
+// errors are the session's, beside it).
 
 /** Every code a refusal of the service may carry. */
 export const serviceErrorCodes = [
@@ -64,6 +66,29 @@ export function readEnvelope(body: unknown): ErrorEnvelope | null {
   return parsed.success ? parsed.data.error : null;
 }
 
+/**
+ * Why a call to the service did not give the answer its route promises. The
+ * list is closed: every adapter turns each kind into its own error.
+ */
+export type ServiceFailure =
+  /** Nothing was sent: a route that carries the token found none. */
+  | { kind: "no_token" }
+  /** Nothing was sent: a path identifier, the query or the body failed its schema. */
+  | { kind: "invalid_request"; cause?: unknown }
+  /** Sent, and no complete answer came: the time-out fired or the request was cancelled. */
+  | { kind: "timeout" }
+  /** Sent, and the connection failed. */
+  | { kind: "network" }
+  /**
+   * Answered with a status the route does not take. The envelope is null when
+   * the body is not one, and for a download, whose body is not read.
+   */
+  | { kind: "refused"; status: number; envelope: ErrorEnvelope | null; retryAfterMs: number | null }
+  /** A status of success with a body that is not JSON. */
+  | { kind: "malformed"; status: number }
+  /** A status of success with a body that fails the answer's schema. */
+  | { kind: "contract"; status: number; cause: unknown };
+
 /** The codes the layers give a failure themselves, besides the service's. */
 export type DeskApiErrorCode = ServiceErrorCode | "network" | "timeout" | "unknown";
 
@@ -111,6 +136,58 @@ export class DeskApiError extends Error {
   }
 }
 
+/** The code of a refusal without a readable envelope. */
+function codeOfStatus(status: number): DeskApiErrorCode {
+  if (status === 401) return "unauthorized";
+  if (status >= 500) return "server_error";
+  return "unknown";
+}
+
+/** The code of a refused download, which is read by status alone. */
+function codeOfFileStatus(status: number): DeskApiErrorCode {
+  if (status === 404) return "not_found";
+  if (status === 400) return "invalid_request";
+  return codeOfStatus(status);
+}
+
+/** The Desk API's view of a failure of route: a download's refusal is read by status alone. */
+export function deskApiErrorOf(
+  failure: ServiceFailure,
+  route: Pick<RouteDefinition, "answer" | "envelope">,
+): DeskApiError {
+  switch (failure.kind) {
+    case "no_token":
+      return new DeskApiError("unauthorized");
+    case "invalid_request": {
+      const { cause } = failure;
+      return new DeskApiError("invalid_request", {}, cause === undefined ? undefined : { cause });
+    }
+    case "timeout":
+    case "network":
+      return new DeskApiError(failure.kind);
+    case "malformed":
+      return new DeskApiError("unknown", { status: failure.status });
+    case "contract":
+      return new DeskApiError("unknown", { status: failure.status }, { cause: failure.cause });
+    case "refused": {
+      const { status, envelope, retryAfterMs } = failure;
+      const details: DeskApiErrorDetails = { status, retryAfterMs };
+      if (envelope === null) {
+        return new DeskApiError(route.answer === "file" ? codeOfFileStatus(status) : codeOfStatus(status), details);
+      }
+      details.cap = envelope.cap;
+      details.reason = envelope.reason;
+      if ((route.envelope ?? "all") === "all") {
+        details.projectId = envelope.projectId;
+        details.field = envelope.field;
+        details.rev = envelope.rev;
+        details.line = envelope.line;
+      }
+      return new DeskApiError(envelope.code, details);
+    }
+  }
+}
+
 export const transportErrorKinds = ["network", "timeout", "unauthorized", "http_4xx", "http_5xx", "unknown"] as const;
 export type TransportErrorKind = (typeof transportErrorKinds)[number];
 
@@ -138,6 +215,37 @@ export class TransportError extends Error {
     this.status = status;
     this.code = code;
     this.retryable = kind === "network" || kind === "timeout" || kind === "http_5xx";
+  }
+}
+
+function kindOfStatus(status: number): TransportErrorKind {
+  if (status === 401) return "unauthorized";
+  if (status >= 500) return "http_5xx";
+  if (status >= 400) return "http_4xx";
+  return "unknown";
+}
+
+/**
+ * The sync transport's view of a failure. A request the transport refused to
+ * send breaks the contract as surely as an answer that does.
+ */
+export function transportErrorOf(failure: ServiceFailure): TransportError {
+  switch (failure.kind) {
+    case "no_token":
+      return new TransportError("unauthorized", "unauthorized");
+    case "invalid_request":
+      return new TransportError("unknown", "contract violation");
+    case "timeout":
+    case "network":
+      return new TransportError(failure.kind, failure.kind);
+    case "malformed":
+      return new TransportError("unknown", "malformed response", failure.status);
+    case "contract":
+      return new TransportError("unknown", "contract violation", failure.status);
+    case "refused": {
+      const code = failure.envelope?.code ?? null;
+      return new TransportError(kindOfStatus(failure.status), code ?? `HTTP ${failure.status}`, failure.status, code);
+    }
   }
 }
 

@@ -1,3 +1,4 @@
+import { headerValue } from "../platform/host/http";
 import type { RequestFunction, ServiceRequestInit, ServiceResponse } from "./request";
 
 // A stand-in for the host's HTTP client in tests: it records every request
@@ -78,8 +79,7 @@ export function fakeRequestFunction(script: Script = { status: 200, body: {} }) 
 
 /** The value of a recorded request's header (names compare without case), or null. */
 export function sentHeader(request: RecordedRequest | undefined, name: string): string | null {
-  const found = request?.headers.find(([candidate]) => candidate.toLowerCase() === name.toLowerCase());
-  return found === undefined ? null : found[1];
+  return request === undefined ? null : headerValue(request.headers, name);
 }
 
 /** The rejection of promise, which must be an instance of kind. */

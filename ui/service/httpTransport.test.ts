@@ -212,6 +212,17 @@ describe("createHttpTransport: failures", () => {
     expect(requests[0]?.signal.aborted).toBe(true);
   });
 
+  it.each<[string, (transport: HttpTransport) => Promise<unknown>]>([
+    ["a save whose operation id is too short", (t) => t.save(7, { opId: "op-1", baseRev: 3, contentJson: doc })],
+    ["a create of another kind", (t) => t.create({ clientId: "local-0001", kind: "novel" as "poem" })],
+    ["a draft id of 0", (t) => t.load(0)],
+  ])("sends nothing for %s and fails it as a contract violation", async (_, call) => {
+    const { transport, requests } = transportWith({ status: 200, body: { document: draftRecord } });
+    const error = await rejectionOf(TransportError, call(transport));
+    expect(error).toMatchObject({ kind: "unknown", message: "contract violation", status: null, retryable: false });
+    expect(requests).toEqual([]);
+  });
+
   it("refuses a base origin with a path when built", () => {
     expect(() => transportWith({}, { baseUrl: "http://localhost:3022/api" })).toThrow(
       "createHttpTransport: baseUrl must be a bare origin (no path)",

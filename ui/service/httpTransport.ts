@@ -1,30 +1,24 @@
-import type { z } from "zod";
-import {
-  createDraftAnswerSchema,
-  draftDocumentAnswerSchema,
-  draftListAnswerSchema,
-  resolveDraftAnswerSchema,
-  saveDraftAnswerSchema,
-  versionAnswerSchema,
-  versionListAnswerSchema,
-  type CreateDraftAnswer,
-  type CreateDraftRequest,
-  type DraftDocumentAnswer,
-  type DraftListAnswer,
-  type ResolveDraftAnswer,
-  type ResolveDraftRequest,
-  type SaveDraftAnswer,
-  type SaveDraftRequest,
-  type VersionAnswer,
-  type VersionListAnswer,
+import type {
+  CreateDraftAnswer,
+  CreateDraftRequest,
+  DraftDocumentAnswer,
+  DraftListAnswer,
+  ResolveDraftAnswer,
+  ResolveDraftRequest,
+  SaveDraftAnswer,
+  SaveDraftRequest,
+  VersionAnswer,
+  VersionListAnswer,
 } from "./contracts/drafts";
-import { TransportError, readEnvelope, type TransportErrorKind } from "./errors";
-import { assertBaseOrigin } from "./origin";
-import { clientHeader, decodeJson, defaultTimeoutMs, encodeJson, exchange, type RequestFunction } from "./request";
+import { transportErrorOf } from "./errors";
+import type { RequestFunction } from "./request";
+import type { RouteKey } from "./routes";
+import { createServiceClient, type RouteAnswer, type RouteCall } from "./serviceClient";
 
-// The sync engine's transport for the draft routes. It fails with
-// TransportError and checks answers only: the engine builds its own bodies,
-// and a missing token still sends the request (the service answers 401).
+// The sync engine's transport: the service client's draft routes, failing
+// with TransportError. A missing token still sends the request (the service
+// answers 401), and every 401 is told. The engine's bodies are checked like
+// every other: one that breaks its schema is not sent.
 
 export interface HttpTransportOptions {
   /** The service origin; checked by the base-origin rule when the transport is built. */
@@ -51,65 +45,30 @@ export interface HttpTransport {
   version(id: number, versionId: number): Promise<VersionAnswer>;
 }
 
-const draftsPath = "/api/v1/desk/drafts/";
-
-function kindOfStatus(status: number): TransportErrorKind {
-  if (status === 401) return "unauthorized";
-  if (status >= 500) return "http_5xx";
-  if (status >= 400) return "http_4xx";
-  return "unknown";
-}
-
 export function createHttpTransport(options: HttpTransportOptions): HttpTransport {
-  assertBaseOrigin(options.baseUrl);
-  const { baseUrl, getToken, fetchImpl } = options;
-  const timeoutMs = options.timeoutMs ?? defaultTimeoutMs;
+  const client = createServiceClient({
+    baseUrl: options.baseUrl,
+    fetchImpl: options.fetchImpl,
+    timeoutMs: options.timeoutMs,
+    getToken: options.getToken,
+    withoutToken: "send",
+    onUnauthorized: () => options.onUnauthorized?.(),
+  });
 
-  async function request<S extends z.ZodType>(
-    method: string,
-    path: string,
-    schema: S,
-    body?: unknown,
-    accepted: readonly number[] = [200, 201],
-  ): Promise<z.output<S>> {
-    const headers: Array<[string, string]> = [["Accept", "application/json"], [...clientHeader]];
-    if (body !== undefined) headers.push(["Content-Type", "application/json"]);
-    const token = await getToken();
-    if (token !== null && token !== "") headers.push(["Authorization", `Bearer ${token}`]);
-
-    const result = await exchange(fetchImpl, {
-      method,
-      url: baseUrl + path,
-      headers,
-      body: body === undefined ? null : encodeJson(body),
-      timeoutMs,
-    });
-    if (!result.ok) throw new TransportError(result.failure, result.failure);
-    const { status } = result.response;
-    const json = decodeJson(result.response.body);
-
-    if (!accepted.includes(status)) {
-      if (status === 401) options.onUnauthorized?.();
-      const envelope = readEnvelope(json);
-      const message = envelope === null ? `HTTP ${status}` : envelope.code;
-      throw new TransportError(kindOfStatus(status), message, status, envelope?.code ?? null);
-    }
-    if (json === undefined) throw new TransportError("unknown", "malformed response", status);
-    const parsed = schema.safeParse(json);
-    if (!parsed.success) throw new TransportError("unknown", "contract violation", status);
-    return parsed.data as z.output<S>;
+  async function call<K extends RouteKey>(key: K, request: RouteCall<K>): Promise<RouteAnswer<K>> {
+    const result = await client.call(key, request);
+    if (result.ok) return result.value;
+    throw transportErrorOf(result.failure);
   }
 
-  const draftPath = (id: number) => `${draftsPath}${id}/`;
-
   return {
-    list: () => request("GET", `${draftsPath}?include=trashed`, draftListAnswerSchema),
-    create: (body) => request("POST", draftsPath, createDraftAnswerSchema, body),
-    load: (id) => request("GET", draftPath(id), draftDocumentAnswerSchema),
-    save: (id, body) => request("PUT", draftPath(id), saveDraftAnswerSchema, body, [200, 409]),
-    resolve: (id, body) => request("POST", `${draftPath(id)}resolve/`, resolveDraftAnswerSchema, body),
-    archive: (id, archived) => request("POST", `${draftPath(id)}archive/`, draftDocumentAnswerSchema, { archived }),
-    versions: (id) => request("GET", `${draftPath(id)}versions/`, versionListAnswerSchema),
-    version: (id, versionId) => request("GET", `${draftPath(id)}versions/${versionId}/`, versionAnswerSchema),
+    list: () => call("listDrafts", { query: { include: "trashed" } }),
+    create: (body) => call("createDraft", { body }),
+    load: (id) => call("loadDraft", { params: { id } }),
+    save: (id, body) => call("saveDraft", { params: { id }, body }),
+    resolve: (id, body) => call("resolveDraft", { params: { id }, body }),
+    archive: (id, archived) => call("archiveDraft", { params: { id }, body: { archived } }),
+    versions: (id) => call("listVersions", { params: { id } }),
+    version: (id, versionId) => call("loadVersion", { params: { id, versionId } }),
   };
 }

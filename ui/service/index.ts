@@ -1,21 +1,25 @@
-// Service access: the HTTP layers and their errors, the Desk API client, the
-// sync transport, the event-stream reader, and the contracts of every record.
+// Service access: the one client of the service with its route table and its
+// failure, the views over it (the Desk API and the sync transport; sign-in is
+// the session's), the event-stream reader, and the contracts of every record.
 export {
   DeskApiError,
   TransportError,
   apiFailureKind,
+  deskApiErrorOf,
   errorEnvelopeSchema,
   parseRetryAfter,
   planCaps,
   readEnvelope,
   serviceErrorCodes,
   transportErrorKinds,
+  transportErrorOf,
   type ApiFailureKind,
   type DeskApiErrorCode,
   type DeskApiErrorDetails,
   type ErrorEnvelope,
   type PlanCap,
   type ServiceErrorCode,
+  type ServiceFailure,
   type TransportErrorKind,
 } from "./errors";
 export { assertBaseOrigin, baseOriginMessages, baseOriginProblem, loopbackHosts } from "./origin";
@@ -23,7 +27,6 @@ export {
   clientHeader,
   defaultTimeoutMs,
   exchange,
-  headerOf,
   hostRequest,
   type ExchangeRequest,
   type ExchangeResponse,
@@ -33,22 +36,25 @@ export {
   type ServiceRequestInit,
   type ServiceResponse,
 } from "./request";
-export { routePath, routeTemplates, type RouteKey, type RouteParams } from "./routes";
 export {
-  checkedRequest,
-  createDeskApiCore,
   downloadMinTimeoutMs,
-  filenameFromContentDisposition,
-  invalidRequest,
-  type AcceptOptions,
-  type CoreAnswer,
-  type CoreCall,
-  type DeskApiCore,
-  type DeskApiOptions,
+  routeTemplates,
+  serviceRoutes,
   type EnvelopeScope,
+  type RouteDefinition,
+  type RouteKey,
+} from "./routes";
+export {
+  createServiceClient,
+  filenameFromContentDisposition,
   type FileDownload,
-} from "./deskApiCore";
-export { createDeskApi, exportFormats, type DeskApi, type ExportFormat } from "./deskApi";
+  type RouteAnswer,
+  type RouteCall,
+  type ServiceClient,
+  type ServiceClientOptions,
+  type ServiceResult,
+} from "./serviceClient";
+export { createDeskApi, type DeskApi, type DeskApiOptions } from "./deskApi";
 export { createHttpTransport, type HttpTransport, type HttpTransportOptions } from "./httpTransport";
 export {
   EVENT_STREAM_BUFFER_LIMIT,

@@ -1,7 +1,7 @@
 import { hostFetch } from "../platform/host/http";
 
-// The request function every layer sends through, and the one exchange they
-// share: send, read the whole body, cancel on time-out. In the app the
+// The request function the service client sends through, and its one
+// exchange: send, read the whole body, cancel on time-out. In the app the
 // request function is the host's HTTP client; the web view's own network
 // stack is never used. Tests hand in a stand-in of the same shape.
 
@@ -31,17 +31,10 @@ export type RequestFunction = (url: string, init: ServiceRequestInit) => Promise
 /** The request function of the app: the host's HTTP client, limited by the host to the service origin. */
 export const hostRequest: RequestFunction = hostFetch;
 
-/** Sent on every request of every layer. */
+/** Sent on every request to the service. */
 export const clientHeader: readonly [string, string] = ["x-kovani-client", "native"];
 
 export const defaultTimeoutMs = 15000;
-
-/** The first value of the named header (names compare without case), or null. */
-export function headerOf(headers: HeaderPairs, name: string): string | null {
-  const wanted = name.toLowerCase();
-  const found = headers.find(([candidate]) => candidate.toLowerCase() === wanted);
-  return found === undefined ? null : found[1];
-}
 
 /** Header pairs with later names replacing earlier ones of the same name (without case). */
 export function mergeHeaders(...lists: HeaderPairs[]): Array<[string, string]> {

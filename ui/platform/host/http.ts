@@ -36,7 +36,7 @@ export function newRequestId(): string {
 }
 
 /** The first value of the named header (names compare without case), or null. */
-export function headerValue(headers: HeaderList, name: string): string | null {
+export function headerValue(headers: ReadonlyArray<readonly [string, string]>, name: string): string | null {
   const wanted = name.toLowerCase();
   const found = headers.find(([candidate]) => candidate.toLowerCase() === wanted);
   return found === undefined ? null : found[1];

@@ -58,6 +58,9 @@ const purgedListSchema = z.unknown().transform((value): PurgedEntry[] => {
   return entries;
 });
 
+/** The draft list is always asked for with the drafts in Trash. */
+export const listDraftsQuerySchema = z.strictObject({ include: z.literal("trashed") });
+
 export const draftListAnswerSchema = z.object({
   documents: z.array(draftSummarySchema),
   serverTime: timestampSchema,
@@ -183,6 +186,9 @@ export const deleteDraftAnswerSchema = z.object({
   rev: revisionSchema.optional(),
 });
 export type DeleteDraftAnswer = z.infer<typeof deleteDraftAnswerSchema>;
+
+/** `expectedRev`: the revision the writer saw when asking to delete forever. */
+export const purgeDraftQuerySchema = z.strictObject({ expectedRev: revisionSchema });
 
 export const purgeAnswerSchema = z.object({ purged: z.literal(true) });
 export type PurgeAnswer = z.infer<typeof purgeAnswerSchema>;

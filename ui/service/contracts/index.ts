@@ -7,3 +7,4 @@ export * from "./account";
 export * from "./publication";
 export * from "./inbox";
 export * from "./textTools";
+export * from "./export";

@@ -78,3 +78,6 @@ export type ThemeSearchAnswer = z.infer<typeof themeSearchAnswerSchema>;
 
 /** The longest theme search the client sends, after trimming. */
 export const THEME_QUERY_MAX_LENGTH = 80;
+
+/** The theme search's query: the trimmed text, never blank (a blank search asks nothing). */
+export const themeSearchQuerySchema = z.strictObject({ q: z.string().min(1).max(THEME_QUERY_MAX_LENGTH) });

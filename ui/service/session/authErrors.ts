@@ -1,7 +1,9 @@
+import type { ServiceFailure } from "../errors";
 import { TokenStoreError, tokenStoreSentence } from "./tokenStore";
 
-// The two errors of signing in, and the one sentence the sign-in page shows
-// for any failure of a session operation.
+// The two errors of signing in, as views of the service client's failure,
+// and the one sentence the sign-in page shows for any failure of a session
+// operation.
 
 /** Every way an email and password sign-in can fail. */
 export const authErrorCodes = [
@@ -50,6 +52,62 @@ export class NativeAuthError extends Error {
   ) {
     super(`native auth: ${code}`);
     this.name = "NativeAuthError";
+  }
+}
+
+/** The code of a refused email sign-in: the status alone tells. */
+export function emailRefusalCode(status: number): AuthErrorCode {
+  if (status === 400 || status === 401 || status === 403) return "invalid_credentials";
+  if (status === 429) return "rate_limited";
+  if (status >= 500) return "server";
+  return "unknown";
+}
+
+/** Email sign-in's view of a failure. */
+export function authErrorOf(failure: ServiceFailure): AuthError {
+  switch (failure.kind) {
+    case "timeout":
+    case "network":
+      return new AuthError(failure.kind);
+    case "refused":
+      return new AuthError(emailRefusalCode(failure.status));
+    case "no_token":
+    case "invalid_request":
+    case "malformed":
+    case "contract":
+      return new AuthError("unknown");
+  }
+}
+
+/** The code of a refused browser sign-in request: the envelope's code first, then the status. */
+export function nativeRefusalCode(envelopeCode: string | null, status: number): NativeAuthErrorCode {
+  if (envelopeCode === "handoff_expired" || envelopeCode === "apple_rejected" || envelopeCode === "not_available") {
+    return envelopeCode;
+  }
+  if (envelopeCode === "unauthorized" || status === 401) return "unauthorized";
+  if (envelopeCode === "invalid_request" || status === 400) return "invalid_request";
+  if (envelopeCode === "rate_limited" || status === 429) return "rate_limited";
+  if (status >= 500) return "server_error";
+  return "unknown";
+}
+
+/** The browser sign-in requests' view of a failure. */
+export function nativeAuthErrorOf(failure: ServiceFailure): NativeAuthError {
+  switch (failure.kind) {
+    case "no_token":
+      return new NativeAuthError("unauthorized");
+    case "invalid_request":
+      return new NativeAuthError("invalid_request");
+    case "timeout":
+    case "network":
+      return new NativeAuthError(failure.kind);
+    case "malformed":
+    case "contract":
+      return new NativeAuthError("unknown", failure.status);
+    case "refused": {
+      const { envelope, status } = failure;
+      return new NativeAuthError(nativeRefusalCode(envelope?.code ?? null, status), status, envelope?.message ?? null);
+    }
   }
 }
 

@@ -1,8 +1,14 @@
 // @vitest-environment node
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { fakeRequestFunction, rejectionOf, sentHeader, type Script } from "../fakeRequestFunction";
-import { AuthError, NativeAuthError, type AuthErrorCode, type NativeAuthErrorCode } from "./authErrors";
-import { createSignInClient, nativeRefusalCode } from "./signInClient";
+import {
+  AuthError,
+  NativeAuthError,
+  nativeRefusalCode,
+  type AuthErrorCode,
+  type NativeAuthErrorCode,
+} from "./authErrors";
+import { createSignInClient } from "./signInClient";
 
 const baseUrl = "https://kovani.example";
 

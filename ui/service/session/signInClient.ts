@@ -1,36 +1,14 @@
-import { readEnvelope } from "../errors";
-import { assertBaseOrigin } from "../origin";
-import {
-  clientHeader,
-  decodeJson,
-  defaultTimeoutMs,
-  encodeJson,
-  exchange,
-  headerOf,
-  type ExchangeResponse,
-  type RequestFunction,
-} from "../request";
-import { AuthError, NativeAuthError, type AuthErrorCode, type NativeAuthErrorCode } from "./authErrors";
-import {
-  nativeStartAnswerSchema,
-  signedInAnswerSchema,
-  type NativeExchangeRequest,
-  type NativeStartAnswer,
-  type NativeStartRequest,
-} from "./signInContracts";
+import { headerValue } from "../../platform/host/http";
+import type { HeaderPairs, RequestFunction } from "../request";
+import { createServiceClient, type ServiceClient } from "../serviceClient";
+import { AuthError, NativeAuthError, authErrorOf, nativeAuthErrorOf } from "./authErrors";
+import type { NativeExchangeRequest, NativeStartAnswer, NativeStartRequest } from "./signInContracts";
 
 // The sign-in requests: email and password, sign-out, and the start and
-// exchange of a browser sign-in. None carries a bearer token except
-// sign-out; the session token arrives in the `set-auth-token` header. The
-// body of a request may hold a password or a verifier: it goes into the
-// request and nowhere else.
-
-export const signInPaths = {
-  email: "/api/auth/sign-in/email/",
-  signOut: "/api/auth/sign-out/",
-  nativeStart: "/api/v1/auth/native/start/",
-  nativeExchange: "/api/v1/auth/native/exchange/",
-} as const;
+// exchange of a browser sign-in, over the service client. None carries a
+// bearer token except sign-out; the session token arrives in the
+// `set-auth-token` header. The body of a request may hold a password or a
+// verifier: it goes into the request and nowhere else.
 
 /** A session the service issued: the token and the account's user id. */
 export interface IssuedSession {
@@ -55,108 +33,60 @@ export interface SignInClientOptions {
   timeoutMs?: number;
 }
 
-function emailRefusalCode(status: number): AuthErrorCode {
-  if (status === 400 || status === 401 || status === 403) return "invalid_credentials";
-  if (status === 429) return "rate_limited";
-  if (status >= 500) return "server";
-  return "unknown";
-}
-
-/** The code of a refused browser sign-in request: the envelope's code first, then the status. */
-export function nativeRefusalCode(envelopeCode: string | null, status: number): NativeAuthErrorCode {
-  if (envelopeCode === "handoff_expired" || envelopeCode === "apple_rejected" || envelopeCode === "not_available") {
-    return envelopeCode;
-  }
-  if (envelopeCode === "unauthorized" || status === 401) return "unauthorized";
-  if (envelopeCode === "invalid_request" || status === 400) return "invalid_request";
-  if (envelopeCode === "rate_limited" || status === 429) return "rate_limited";
-  if (status >= 500) return "server_error";
-  return "unknown";
-}
-
-function nativeRefusal(response: ExchangeResponse): NativeAuthError {
-  const envelope = readEnvelope(decodeJson(response.body));
-  return new NativeAuthError(
-    nativeRefusalCode(envelope?.code ?? null, response.status),
-    response.status,
-    envelope?.message ?? null,
-  );
-}
-
-/** The account id of a sign-in answer's body, or null when it has none. */
-function userIdOf(response: ExchangeResponse): string | null {
-  const parsed = signedInAnswerSchema.safeParse(decodeJson(response.body));
-  if (!parsed.success || parsed.data.user.id.trim() === "") return null;
-  return parsed.data.user.id;
-}
-
-function sessionTokenOf(response: ExchangeResponse): string | null {
-  const token = headerOf(response.headers, "set-auth-token");
+function sessionTokenOf(headers: HeaderPairs): string | null {
+  const token = headerValue(headers, "set-auth-token");
   return token === null || token === "" ? null : token;
 }
 
 export function createSignInClient(options: SignInClientOptions): SignInClient {
-  const { baseUrl, request } = options;
-  const timeoutMs = options.timeoutMs ?? defaultTimeoutMs;
-
-  function post(path: string, body: unknown, token: string | null = null) {
-    const headers: Array<[string, string]> = [
-      ["Accept", "application/json"],
-      ["Content-Type", "application/json"],
-      [...clientHeader],
-    ];
-    if (token !== null) headers.push(["Authorization", `Bearer ${token}`]);
-    return exchange(request, { method: "POST", url: baseUrl + path, headers, body: encodeJson(body), timeoutMs });
+  // Built at the first request, so that an origin breaking the base-origin
+  // rule fails that request rather than the page that holds the client.
+  let built: ServiceClient | null = null;
+  function client(): ServiceClient {
+    built ??= createServiceClient({
+      baseUrl: options.baseUrl,
+      fetchImpl: options.request,
+      timeoutMs: options.timeoutMs,
+    });
+    return built;
   }
 
   async function signOut(token: string): Promise<void> {
     try {
-      await post(signInPaths.signOut, {}, token);
+      await client().call("signOut", { body: {}, token });
     } catch {
       // The session ends on the desk whatever the service says.
     }
   }
 
-  async function postNative(path: string, body: unknown): Promise<ExchangeResponse> {
-    assertBaseOrigin(baseUrl);
-    const result = await post(path, body);
-    if (!result.ok) throw new NativeAuthError(result.failure);
-    if (result.response.status !== 200) throw nativeRefusal(result.response);
-    return result.response;
-  }
-
   return {
     async signInWithEmail(email, password) {
-      const result = await post(signInPaths.email, { email, password });
-      if (!result.ok) throw new AuthError(result.failure);
-      const { response } = result;
-      if (response.status < 200 || response.status > 299) throw new AuthError(emailRefusalCode(response.status));
-      const token = sessionTokenOf(response);
+      const result = await client().call("signInWithEmail", { body: { email, password } });
+      if (!result.ok) throw authErrorOf(result.failure);
+      const token = sessionTokenOf(result.headers);
       if (token === null) throw new AuthError("no_token_header");
-      const userId = userIdOf(response);
-      if (userId === null) {
+      if (result.value === null) {
         // A token nobody will use: end it before reporting the failure.
         await signOut(token);
         throw new AuthError("no_account_id");
       }
-      return { token, userId };
+      return { token, userId: result.value };
     },
 
     signOut,
 
     async startNative(startRequest) {
-      const response = await postNative(signInPaths.nativeStart, startRequest);
-      const parsed = nativeStartAnswerSchema.safeParse(decodeJson(response.body));
-      if (!parsed.success) throw new NativeAuthError("unknown", response.status);
-      return parsed.data;
+      const result = await client().call("startNative", { body: startRequest });
+      if (!result.ok) throw nativeAuthErrorOf(result.failure);
+      return result.value;
     },
 
     async exchangeNative(exchangeRequest) {
-      const response = await postNative(signInPaths.nativeExchange, exchangeRequest);
-      const token = sessionTokenOf(response);
-      const userId = userIdOf(response);
-      if (token === null || userId === null) throw new NativeAuthError("unknown", response.status);
-      return { token, userId };
+      const result = await client().call("exchangeNative", { body: exchangeRequest });
+      if (!result.ok) throw nativeAuthErrorOf(result.failure);
+      const token = sessionTokenOf(result.headers);
+      if (token === null || result.value === null) throw new NativeAuthError("unknown", result.status);
+      return { token, userId: result.value };
     },
   };
 }

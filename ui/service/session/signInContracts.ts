@@ -59,8 +59,26 @@ export const nativeExchangeRequestSchema = z.strictObject({
 });
 export type NativeExchangeRequest = z.infer<typeof nativeExchangeRequestSchema>;
 
+/** The email and password sign-in; the service alone judges them. */
+export const emailSignInRequestSchema = z.strictObject({ email: z.string(), password: z.string() });
+
+/** Sign-out sends an empty object; the token to end is the bearer. */
+export const signOutRequestSchema = z.strictObject({});
+/** Nothing in sign-out's answer is read: the session ends on the desk whatever it says. */
+export const signOutAnswerSchema = z.unknown();
+
 /** The body of a sign-in answer: the account's id (the token comes in a header). */
 export const signedInAnswerSchema = z.object({ user: z.object({ id: z.string().min(1) }) });
+
+/**
+ * A sign-in answer read for its account id, or null when it names none. A
+ * body without one is still an answer: the token in its header was issued
+ * and must be ended.
+ */
+export const signedInUserIdSchema = z.unknown().transform((body): string | null => {
+  const parsed = signedInAnswerSchema.safeParse(body);
+  return parsed.success && parsed.data.user.id.trim() !== "" ? parsed.data.user.id : null;
+});
 
 const base64UrlSegment = "[A-Za-z0-9_-]+";
 

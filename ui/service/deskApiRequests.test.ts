@@ -1,25 +1,23 @@
 // @vitest-environment node
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { z } from "zod";
-import { draftDocumentAnswerSchema } from "./contracts/drafts";
-import { createDeskApiCore, filenameFromContentDisposition, type DeskApiOptions } from "./deskApiCore";
+import { createDeskApi, type DeskApi, type DeskApiOptions } from "./deskApi";
 import { DeskApiError } from "./errors";
 import { fakeRequestFunction, rejectionOf, sentHeader, type Script } from "./fakeRequestFunction";
-import { draftRecord, envelope } from "./recordFixtures";
+import { accountRecord, draftRecord, envelope, preferencesRecord } from "./recordFixtures";
+import { filenameFromContentDisposition } from "./serviceClient";
+
+// The request under every Desk API operation: refusals, tokens, headers,
+// time-outs and downloads, through a few operations that stand for the rest.
 
 const baseUrl = "https://kovani.example";
-const loadCall = {
-  method: "GET",
-  path: "/api/v1/desk/drafts/7/restore/",
-  route: "draftRestore",
-  schema: draftDocumentAnswerSchema,
-} as const;
+/** An operation whose refusals copy every envelope member. */
+const restoreDraft = (api: DeskApi) => api.restoreDraft(7);
 
-function coreWith(script: Script, options: Partial<DeskApiOptions> = {}) {
+function apiWith(script: Script, options: Partial<DeskApiOptions> = {}) {
   const { fetchImpl, requests } = fakeRequestFunction(script);
   const failures: Array<[DeskApiError, string]> = [];
   const onUnauthorized = vi.fn();
-  const core = createDeskApiCore({
+  const api = createDeskApi({
     baseUrl,
     getToken: () => "token-1",
     fetchImpl,
@@ -27,14 +25,14 @@ function coreWith(script: Script, options: Partial<DeskApiOptions> = {}) {
     onFailure: (error, template) => failures.push([error, template]),
     ...options,
   });
-  return { core, requests, failures, onUnauthorized };
+  return { api, requests, failures, onUnauthorized };
 }
 
 afterEach(() => {
   vi.useRealTimers();
 });
 
-describe("Desk API core: refusals", () => {
+describe("Desk API requests: refusals", () => {
   it.each([
     {
       name: "429 with a rate_limited envelope",
@@ -87,8 +85,8 @@ describe("Desk API core: refusals", () => {
   ] satisfies Array<{ name: string; answer: Script; expected: Record<string, unknown> }>)(
     "$name",
     async ({ answer, expected }) => {
-      const { core, failures } = coreWith(answer);
-      const error = await rejectionOf(DeskApiError, core.typed(loadCall));
+      const { api, failures } = apiWith(answer);
+      const error = await rejectionOf(DeskApiError, restoreDraft(api));
       expect(error).toMatchObject(expected);
       expect(failures).toEqual([[error, "/api/v1/desk/drafts/{id}/restore/"]]);
     },
@@ -96,8 +94,8 @@ describe("Desk API core: refusals", () => {
 
   it("copies only cap and reason for operations that ask so", async () => {
     const body = envelope("capped", { cap: "projects", reason: "plan", projectId: 5, field: "f", rev: 1, line: 2 });
-    const { core } = coreWith({ status: 403, body });
-    const error = await rejectionOf(DeskApiError, core.typed({ ...loadCall, envelope: "capAndReason" }));
+    const { api } = apiWith({ status: 403, body });
+    const error = await rejectionOf(DeskApiError, api.getAccount());
     expect(error).toMatchObject({
       code: "capped",
       cap: "projects",
@@ -110,71 +108,59 @@ describe("Desk API core: refusals", () => {
   });
 
   it("returns the checked answer with unknown members dropped", async () => {
-    const { core, failures } = coreWith({
+    const { api, failures } = apiWith({
       status: 200,
       body: { document: { ...draftRecord, mood: "wistful" }, extra: 1 },
     });
-    const answer = await core.typed(loadCall);
+    const answer = await restoreDraft(api);
     expect(answer).toEqual({ document: draftRecord });
     expect(failures).toEqual([]);
   });
 
-  it("accepts any of several expected statuses", async () => {
-    const { core } = coreWith({ status: 201, body: { ok: true } });
-    await expect(
-      core.typed({ ...loadCall, schema: z.object({ ok: z.boolean() }), expected: [200, 201] }),
-    ).resolves.toEqual({ ok: true });
-  });
 });
 
-describe("Desk API core: tokens and 401", () => {
+describe("Desk API requests: tokens and 401", () => {
   it("refuses an authenticated call without a token, sending and reporting nothing", async () => {
-    const { core, requests, failures } = coreWith({ status: 200 }, { getToken: () => null });
-    const error = await rejectionOf(DeskApiError, core.typed(loadCall));
+    const { api, requests, failures } = apiWith({ status: 200 }, { getToken: () => null });
+    const error = await rejectionOf(DeskApiError, restoreDraft(api));
     expect(error).toMatchObject({ code: "unauthorized", status: null });
     expect(requests).toEqual([]);
     expect(failures).toEqual([]);
   });
 
   it("reports a 401 to the token that is still current", async () => {
-    const { core, onUnauthorized } = coreWith({ status: 401, body: envelope("unauthorized") });
-    await rejectionOf(DeskApiError, core.typed(loadCall));
+    const { api, onUnauthorized } = apiWith({ status: 401, body: envelope("unauthorized") });
+    await rejectionOf(DeskApiError, restoreDraft(api));
     expect(onUnauthorized).toHaveBeenCalledTimes(1);
   });
 
   it("does not report a 401 to a token replaced while the request was in flight", async () => {
     let token = "old-token";
-    const { core, onUnauthorized } = coreWith(
+    const { api, onUnauthorized } = apiWith(
       () => {
         token = "new-token";
         return { status: 401, body: envelope("unauthorized") };
       },
       { getToken: () => token },
     );
-    const error = await rejectionOf(DeskApiError, core.typed(loadCall));
+    const error = await rejectionOf(DeskApiError, restoreDraft(api));
     expect(error).toMatchObject({ code: "unauthorized", status: 401 });
     expect(onUnauthorized).not.toHaveBeenCalled();
   });
 
   it("sends a call without bearer with no token and no Authorization", async () => {
     const getToken = vi.fn(() => "token-1");
-    const { core, requests } = coreWith({ status: 200, body: { textRuns: true } }, { getToken });
-    await core.call({ method: "GET", path: "/api/v1/tools/", route: "toolsStatus", bearer: false });
+    const { api, requests } = apiWith({ status: 200, body: { textRuns: true } }, { getToken });
+    await api.getToolsStatus();
     expect(getToken).not.toHaveBeenCalled();
     expect(sentHeader(requests[0], "Authorization")).toBeNull();
   });
 });
 
-describe("Desk API core: the request", () => {
+describe("Desk API requests: the request", () => {
   it("sends the standard headers, the JSON body and lets extra headers replace them", async () => {
-    const { core, requests } = coreWith({ status: 200, body: {} });
-    await core.call({
-      method: "PUT",
-      path: "/api/v1/desk/preferences/",
-      route: "preferences",
-      body: { paper: "dark" },
-      headers: [["accept", "text/plain"]],
-    });
+    const { api, requests } = apiWith({ status: 200, body: preferencesRecord });
+    await api.call("setPreferences", { body: { paper: "dark" }, headers: [["accept", "text/plain"]] });
     const sent = requests[0];
     expect(sent?.url).toBe("https://kovani.example/api/v1/desk/preferences/");
     expect(sent?.method).toBe("PUT");
@@ -188,48 +174,45 @@ describe("Desk API core: the request", () => {
   });
 
   it("sends no Content-Type without a body", async () => {
-    const { core, requests } = coreWith({ status: 200, body: {} });
-    await core.call({ method: "GET", path: "/api/v1/desk/account/", route: "account" });
+    const { api, requests } = apiWith({ status: 200, body: accountRecord });
+    await api.getAccount();
     expect(sentHeader(requests[0], "Content-Type")).toBeNull();
     expect(sentHeader(requests[0], "Accept")).toBe("application/json");
     expect(requests[0]?.body).toBeNull();
   });
 
-  it.each([
-    ["the base time-out", undefined, 15000],
-    ["a longer minimum", 180000, 180000],
-    ["a shorter minimum", 1000, 15000],
-  ])("times out after %s", async (_, minTimeoutMs, timeoutMs) => {
+  it.each<[string, (api: DeskApi) => Promise<unknown>, number | undefined, number, string]>([
+    ["the base time-out", (api) => api.getAccount(), undefined, 15000, "/api/v1/desk/account/"],
+    ["a route's longer minimum", (api) => api.exportDraft(7, "pdf"), undefined, 60000, "/api/desk/export/"],
+    ["a base longer than the route's minimum", (api) => api.exportDraft(7, "pdf"), 90000, 90000, "/api/desk/export/"],
+  ])("times out after %s", async (_, operation, baseTimeoutMs, timeoutMs, template) => {
     vi.useFakeTimers();
-    const { core, requests, failures } = coreWith({ hang: true });
-    const pending = rejectionOf(
-      DeskApiError,
-      core.call({ method: "POST", path: "/api/v1/desk/arc/", route: "arc", minTimeoutMs }),
-    );
+    const { api, requests, failures } = apiWith({ hang: true }, { timeoutMs: baseTimeoutMs });
+    const pending = rejectionOf(DeskApiError, operation(api));
     await vi.advanceTimersByTimeAsync(timeoutMs - 1);
     expect(requests[0]?.signal.aborted).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
     const error = await pending;
     expect(requests[0]?.signal.aborted).toBe(true);
     expect(error).toMatchObject({ code: "timeout", status: null, retryable: true });
-    expect(failures).toEqual([[error, "/api/v1/desk/arc/"]]);
+    expect(failures).toEqual([[error, template]]);
   });
 
   it("reports a connection failure as network", async () => {
-    const { core, failures } = coreWith({ reject: "network" });
-    const error = await rejectionOf(DeskApiError, core.typed(loadCall));
+    const { api, failures } = apiWith({ reject: "network" });
+    const error = await rejectionOf(DeskApiError, restoreDraft(api));
     expect(error).toMatchObject({ code: "network", status: null, retryable: true });
     expect(failures).toHaveLength(1);
   });
 
   it("refuses a base origin that breaks the rule when built", () => {
-    expect(() => coreWith({}, { baseUrl: "https://kovani.example/" })).toThrow(
+    expect(() => apiWith({}, { baseUrl: "https://kovani.example/" })).toThrow(
       "createHttpTransport: baseUrl must not end with '/'",
     );
   });
 
   it("still raises the request's failure when the reporter throws", async () => {
-    const { core } = coreWith(
+    const { api } = apiWith(
       { status: 404, body: envelope("not_found") },
       {
         onFailure: () => {
@@ -237,15 +220,15 @@ describe("Desk API core: the request", () => {
         },
       },
     );
-    await expect(core.typed(loadCall)).rejects.toMatchObject({ code: "not_found" });
+    await expect(restoreDraft(api)).rejects.toMatchObject({ code: "not_found" });
   });
 });
 
 describe("file download", () => {
-  const exportPath = "/api/desk/export/?draft=7&format=pdf";
+  const exportPdf = (api: DeskApi) => api.exportDraft(7, "pdf");
 
   it("answers the bytes, type and name, sending no Accept", async () => {
-    const { core, requests } = coreWith({
+    const { api, requests } = apiWith({
       status: 200,
       headers: [
         ["Content-Type", "application/pdf"],
@@ -253,7 +236,7 @@ describe("file download", () => {
       ],
       body: "%PDF",
     });
-    const file = await core.download(exportPath, "export");
+    const file = await exportPdf(api);
     expect(new TextDecoder().decode(file.bytes)).toBe("%PDF");
     expect(file).toMatchObject({ contentType: "application/pdf", filename: "Ode.pdf" });
     expect(requests[0]?.method).toBe("GET");
@@ -264,8 +247,8 @@ describe("file download", () => {
   });
 
   it("defaults the type and the name", async () => {
-    const { core } = coreWith({ status: 200, body: "bytes" });
-    expect(await core.download(exportPath, "export")).toMatchObject({
+    const { api } = apiWith({ status: 200, body: "bytes" });
+    expect(await exportPdf(api)).toMatchObject({
       contentType: "application/octet-stream",
       filename: null,
     });
@@ -280,22 +263,22 @@ describe("file download", () => {
     [403, "unknown"],
     [204, "unknown"],
   ])("turns status %i into %s, reading nothing from the body", async (status, code) => {
-    const { core, failures } = coreWith({ status, body: envelope("capped", { cap: "projects" }) });
-    const error = await rejectionOf(DeskApiError, core.download(exportPath, "export"));
+    const { api, failures } = apiWith({ status, body: envelope("capped", { cap: "projects" }) });
+    const error = await rejectionOf(DeskApiError, exportPdf(api));
     expect(error).toMatchObject({ code, status, cap: null });
     expect(failures).toEqual([[error, "/api/desk/export/"]]);
   });
 
   it("calls onUnauthorized for a 401 to the current token", async () => {
-    const { core, onUnauthorized } = coreWith({ status: 401 });
-    await rejectionOf(DeskApiError, core.download(exportPath, "export"));
+    const { api, onUnauthorized } = apiWith({ status: 401 });
+    await rejectionOf(DeskApiError, exportPdf(api));
     expect(onUnauthorized).toHaveBeenCalledTimes(1);
   });
 
   it("waits at least 60000 ms", async () => {
     vi.useFakeTimers();
-    const { core, requests } = coreWith({ hang: true });
-    const pending = rejectionOf(DeskApiError, core.download(exportPath, "export"));
+    const { api, requests } = apiWith({ hang: true });
+    const pending = rejectionOf(DeskApiError, exportPdf(api));
     await vi.advanceTimersByTimeAsync(59999);
     expect(requests[0]?.signal.aborted).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
