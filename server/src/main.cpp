@@ -21,7 +21,6 @@ namespace {
 using namespace kovani::server;
 
 constexpr size_t kMaxBodyBytes = 2 * 1024 * 1024;
-constexpr size_t kWorkers = 64;
 
 std::string outboxBeside(const std::string& databasePath) {
   const std::filesystem::path folder = std::filesystem::path(databasePath).parent_path();
@@ -38,9 +37,7 @@ int serve(const ServeCommand& command) {
   ServiceContext context(command.databasePath, command.origin, outboxBeside(command.databasePath));
   context.db();  // opens and migrates the database before the first request
 
-  httplib::Server server;
-  // Every kept-open connection holds a worker, so there are enough for many desks at once.
-  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  ServiceHttpServer server;
   // Answers are small: send them at once instead of waiting on the peer's delayed ack.
   // Accepted connections inherit these options from the listening socket.
   server.set_socket_options([](socket_t socket) {
@@ -48,15 +45,12 @@ int serve(const ServeCommand& command) {
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   });
-  server.set_keep_alive_max_count(1000);
-  server.set_payload_max_length(kMaxBodyBytes);
-  server.set_read_timeout(30, 0);
-  Router router(server);
+  Router router(server, kMaxBodyBytes);
   addAuthRoutes(router, context);
   addDeskRoutes(router, context);
   addLibraryRoutes(router, context);
 
-  if (!server.bind_to_port(command.bindAddress, command.port)) {
+  if (!server.bindToPort(command.bindAddress, command.port)) {
     std::cerr << "kovani-server: cannot listen on " << command.bindAddress << ":" << command.port << "\n";
     return 1;
   }
