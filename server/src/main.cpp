@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <iostream>
@@ -27,9 +28,18 @@ std::string outboxBeside(const std::string& databasePath) {
   return (folder.empty() ? std::filesystem::path("outbox.log") : folder / "outbox.log").string();
 }
 
+// The data folder holds sign-in links and every writer's text: only the service's user may
+// read it. Files and folders the service creates get no group or other bits (see main), and
+// files an older version created readable by others are narrowed here.
 void makeDataFolder(const std::string& databasePath) {
   const std::filesystem::path folder = std::filesystem::path(databasePath).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder);
+  for (const std::string& file : {databasePath, databasePath + "-wal", databasePath + "-shm", outboxBeside(databasePath)}) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 077) != 0) {
+      ::chmod(file.c_str(), status.st_mode & 0700);
+    }
+  }
 }
 
 int serve(const ServeCommand& command) {
@@ -92,6 +102,9 @@ int main(int argc, char** argv) {
     std::cout << serverUsage();
     return 0;
   }
+  // Everything the service creates is its user's alone: the database, its journal files, the
+  // outbox of sign-in links and their folder.
+  ::umask(077);
   if (!initialiseCrypto()) {
     std::cerr << "kovani-server: libsodium cannot start\n";
     return 1;
