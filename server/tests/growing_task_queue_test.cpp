@@ -1,3 +1,5 @@
+#include "http/growing_task_queue.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -5,8 +7,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-
-#include "http/growing_task_queue.h"
 
 using namespace kovani::server;
 using namespace std::chrono_literals;

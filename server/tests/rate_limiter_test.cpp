@@ -1,10 +1,10 @@
+#include "auth/rate_limiter.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
-
-#include "auth/rate_limiter.h"
 
 using namespace kovani::server;
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "http/request_framing.h"
+
+#include <gtest/gtest.h>
 
 using namespace kovani::server;
 
@@ -27,19 +27,43 @@ TEST(RequestFraming, ReadsOrRefusesFromTheHeadersAlone) {
       {"the limit itself", {{"Content-Length", std::to_string(kLimit)}}, 0, Kind::length, kLimit},
       {"chunks", {{"Transfer-Encoding", "chunked"}}, 0, Kind::chunked, 0},
       {"chunks in capitals", {{"Transfer-Encoding", "Chunked"}}, 0, Kind::chunked, 0},
-      {"the identity coding", {{"Content-Encoding", "identity"}, {"Content-Length", "2"}}, 0, Kind::length, 2},
+      {"the identity coding",
+       {{"Content-Encoding", "identity"}, {"Content-Length", "2"}},
+       0,
+       Kind::length,
+       2},
       {"one over the limit", {{"Content-Length", std::to_string(kLimit + 1)}}, 413, Kind::none, 0},
       {"a petabyte", {{"Content-Length", "1000000000000000"}}, 413, Kind::none, 0},
-      {"more digits than 64 bits hold", {{"Content-Length", "99999999999999999999999"}}, 413, Kind::none, 0},
+      {"more digits than 64 bits hold",
+       {{"Content-Length", "99999999999999999999999"}},
+       413,
+       Kind::none,
+       0},
       {"a negative length", {{"Content-Length", "-1"}}, 400, Kind::none, 0},
       {"a length with letters", {{"Content-Length", "12abc"}}, 400, Kind::none, 0},
       {"an empty length", {{"Content-Length", ""}}, 400, Kind::none, 0},
-      {"two lengths that differ", {{"Content-Length", "1"}, {"Content-Length", "2"}}, 400, Kind::none, 0},
+      {"two lengths that differ",
+       {{"Content-Length", "1"}, {"Content-Length", "2"}},
+       400,
+       Kind::none,
+       0},
       {"a coding before chunks", {{"Transfer-Encoding", "gzip, chunked"}}, 400, Kind::none, 0},
       {"a coding without chunks", {{"Transfer-Encoding", "gzip"}}, 400, Kind::none, 0},
-      {"chunks and a length", {{"Transfer-Encoding", "chunked"}, {"Content-Length", "5"}}, 400, Kind::none, 0},
-      {"a gzip body", {{"Content-Encoding", "gzip"}, {"Content-Length", "29000"}}, 415, Kind::none, 0},
-      {"a brotli body in chunks", {{"Content-Encoding", "br"}, {"Transfer-Encoding", "chunked"}}, 415, Kind::none, 0},
+      {"chunks and a length",
+       {{"Transfer-Encoding", "chunked"}, {"Content-Length", "5"}},
+       400,
+       Kind::none,
+       0},
+      {"a gzip body",
+       {{"Content-Encoding", "gzip"}, {"Content-Length", "29000"}},
+       415,
+       Kind::none,
+       0},
+      {"a brotli body in chunks",
+       {{"Content-Encoding", "br"}, {"Transfer-Encoding", "chunked"}},
+       415,
+       Kind::none,
+       0},
   };
   for (const FramingCase& c : cases) {
     const FramingVerdict verdict = readFraming(c.headers, kLimit);
@@ -50,7 +74,9 @@ TEST(RequestFraming, ReadsOrRefusesFromTheHeadersAlone) {
     } else {
       ASSERT_TRUE(verdict.refusal) << c.name;
       EXPECT_EQ(verdict.refusal->status, c.refusedWith) << c.name;
-      EXPECT_EQ(verdict.refusal->code, c.refusedWith == 413 ? "payload_too_large" : "invalid_request") << c.name;
+      EXPECT_EQ(verdict.refusal->code,
+                c.refusedWith == 413 ? "payload_too_large" : "invalid_request")
+          << c.name;
     }
   }
 }

@@ -32,31 +32,35 @@ describe('hostile request bodies', () => {
   after(() => service?.stop());
 
   const head = (method, path, headers = {}) =>
-    [`${method} ${path} HTTP/1.1`, 'Host: 127.0.0.1', ...Object.entries(headers).map(([k, v]) => `${k}: ${v}`), '', ''].join(
-      '\r\n',
-    );
-  const savePrefix = (draft) =>
-    `{"opId":"${newOpId()}","baseRev":${draft.rev},"contentJson":{"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"`;
-
-  test('a chunked save is read within the limit: one in bounds is saved, 50 MB are refused before they are all sent', async () => {
-    const { document } = await createDraft(service, token, { text: 'before' });
-    const whole = `${savePrefix(document)}${'chunked text'}"}]}]}}`;
-    const framed = `${whole.length.toString(16)}\r\n${whole}\r\n0\r\n\r\n`;
-    const accepted = await rawRequest(service.port, head('PUT', `/api/v1/desk/drafts/${document.id}/`, {
+    [`${method} ${path} HTTP/1.1`, 'Host: 127.0.0.1', ...Object.entries(headers).map(([k, v]) => `${k}: ${v}`), '', '']
+      .join('\r\n');
+  const chunkedSave = (draft) =>
+    head('PUT', `/api/v1/desk/drafts/${draft.id}/`, {
       Authorization: `Bearer ${token}`,
       'Content-Type': 'application/json',
       'Transfer-Encoding': 'chunked',
-    }), { body: framed });
+    });
+  // A save body up to the first character of a string it leaves open: the text, or a member
+  // of the top node, which the contract keeps whatever its size.
+  const openSave = (draft, opening) =>
+    `{"opId":"${newOpId()}","baseRev":${draft.rev},"contentJson":{"type":"doc","content":${opening}`;
+
+  test('a chunked save is read within the limit: one in bounds is saved, 50 MB are refused before all are sent', async () => {
+    const { document } = await createDraft(service, token, { text: 'before' });
+    const whole = `${openSave(document, '[{"type":"paragraph","content":[{"type":"text","text":"')}chunked text"}]}]}}`;
+    const framed = `${whole.length.toString(16)}\r\n${whole}\r\n0\r\n\r\n`;
+    const accepted = await rawRequest(service.port, chunkedSave(document), { body: framed });
     assert.equal(accepted.response?.json?.outcome, 'saved', accepted.response?.text);
     const saved = await loadDraft(service, token, document.id);
     assert.equal(saved.body, 'chunked text');
 
     const memoryBefore = residentBytes(pid);
-    const huge = await sendChunkedUntilAnswer(service.port, head('PUT', `/api/v1/desk/drafts/${document.id}/`, {
-      Authorization: `Bearer ${token}`,
-      'Content-Type': 'application/json',
-      'Transfer-Encoding': 'chunked',
-    }), { prefix: savePrefix(saved), chunk: 'a'.repeat(64 * 1024), totalBytes: 50 * 1000 * 1000 });
+    const huge = await sendChunkedUntilAnswer(service.port, chunkedSave(saved), {
+      prefix: openSave(saved, '[{"type":"paragraph"}],"padding":"'),
+      chunk: 'a'.repeat(64 * 1024),
+      suffix: '"}}',
+      totalBytes: 50 * 1000 * 1000,
+    });
     const grown = residentBytes(pid) - memoryBefore;
     assert.ok(huge.response, `no answer after ${huge.sentBytes} bytes`);
     assertRefused(huge.response, 413, 'payload_too_large');
@@ -66,13 +70,14 @@ describe('hostile request bodies', () => {
     assert.deepEqual(await loadDraft(service, token, document.id), saved);
   });
 
-  // 30 MB of text, 30 kB on the wire.
-  const bomb = gzipSync(Buffer.from(JSON.stringify({ email: 'ada@example.test', password: 'p'.repeat(30 * 1000 * 1000) })));
+  // 30 MB of text, 30 kB on the wire. Any content coding is refused from its header alone, so
+  // the same bytes stand for each.
+  const bomb = gzipSync(JSON.stringify({ email: 'ada@example.test', password: 'p'.repeat(30 * 1000 * 1000) }));
   const compressed = [
     { name: 'a gzip save', route: (draft) => ['PUT', `/api/v1/desk/drafts/${draft.id}/`], auth: true, coding: 'gzip' },
-    { name: 'a gzip sign-in without a token', route: () => ['POST', '/api/auth/sign-in/email/'], auth: false, coding: 'gzip' },
+    { name: 'a gzip sign-in without a token', route: () => ['POST', '/api/auth/sign-in/email/'], coding: 'gzip' },
     { name: 'a deflate create', route: () => ['POST', '/api/v1/desk/drafts/'], auth: true, coding: 'deflate' },
-    { name: 'a brotli sign-in', route: () => ['POST', '/api/auth/sign-in/email/'], auth: false, coding: 'br' },
+    { name: 'a brotli sign-in', route: () => ['POST', '/api/auth/sign-in/email/'], coding: 'br' },
   ];
   for (const { name, route, auth, coding } of compressed) {
     test(`${name} answers 415 before inflating anything`, async () => {
@@ -97,9 +102,24 @@ describe('hostile request bodies', () => {
   const framing = [
     { name: 'a POST with no body and no length', headers: {}, body: '', status: 400 },
     { name: 'a length of -1', headers: { 'Content-Length': '-1' }, body: '{}', status: 400 },
-    { name: 'a gzip transfer coding before chunks', headers: { 'Transfer-Encoding': 'gzip, chunked' }, body: '2\r\n{}\r\n', status: 400 },
-    { name: 'a length of a petabyte with 1 kB sent', headers: { 'Content-Length': '1000000000000000' }, body: 'x'.repeat(1000), status: 413 },
-    { name: 'chunks and a length at once', headers: { 'Transfer-Encoding': 'chunked', 'Content-Length': '4' }, body: '2\r\n{}\r\n', status: 400 },
+    {
+      name: 'a gzip transfer coding before chunks',
+      headers: { 'Transfer-Encoding': 'gzip, chunked' },
+      body: '2\r\n{}\r\n',
+      status: 400,
+    },
+    {
+      name: 'a length of a petabyte with 1 kB sent',
+      headers: { 'Content-Length': '1000000000000000' },
+      body: 'x'.repeat(1000),
+      status: 413,
+    },
+    {
+      name: 'chunks and a length at once',
+      headers: { 'Transfer-Encoding': 'chunked', 'Content-Length': '4' },
+      body: '2\r\n{}\r\n',
+      status: 400,
+    },
     { name: 'two lengths that differ', headers: { 'Content-Length': '2, 3' }, body: '{}', status: 400 },
   ];
   for (const { name, headers, body, status } of framing) {
@@ -124,7 +144,12 @@ describe('hostile request bodies', () => {
           type: 'paragraph',
           id: 'x'.repeat(1000),
           content: [
-            { type: 'text', text: 'kept', marks: [{ type: 'bold', attrs: { href: 'y' } }, { type: 'link' }], junk: 'j'.repeat(1000) },
+            {
+              type: 'text',
+              text: 'kept',
+              marks: [{ type: 'bold', attrs: { href: 'y' } }, { type: 'link' }],
+              junk: 'j'.repeat(1000),
+            },
             { type: 'hardBreak', content: [{ type: 'text', text: 'not read' }] },
           ],
         },
@@ -145,21 +170,21 @@ describe('hostile request bodies', () => {
     assert.deepEqual((await loadDraft(service, token, document.id)).contentJson, stored);
 
     // A stale save keeps the writer's text as a conflict version: that copy is the contract's too.
-    const stale = await saveDraft(service, token, document.id, { baseRev: document.rev, contentJson: sent, title: 'stale' });
+    const staleSave = { baseRev: document.rev, contentJson: sent, title: 'stale' };
+    const stale = await saveDraft(service, token, document.id, staleSave);
     assert.equal(stale.status, 409, stale.text);
     const detail = await versionDetail(service, token, document.id, stale.json.conflictVersionId);
     assert.deepEqual(detail.contentJson, stored);
 
     // Markup a short text does not need: 40,000 empty paragraphs inside one block.
     const current = await loadDraft(service, token, document.id);
-    const padded = {
-      type: 'doc',
-      content: [{ type: 'paragraph', content: [{ type: 'text', text: 'short' }, ...Array.from({ length: 40000 }, () => ({ type: 'paragraph' }))] }],
-    };
+    const emptyParagraphs = Array.from({ length: 40000 }, () => ({ type: 'paragraph' }));
+    const padded = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'short' }, ...emptyParagraphs] }] };
+    const create = { clientId: newOpId('client'), kind: 'poem', contentJson: padded };
     for (const [what, request] of [
       ['save', () => saveDraft(service, token, document.id, { baseRev: current.rev, contentJson: padded })],
       ['stale save', () => saveDraft(service, token, document.id, { baseRev: 1, contentJson: padded })],
-      ['create', () => service.call('POST', '/api/v1/desk/drafts/', { token, json: { clientId: newOpId('client'), kind: 'poem', contentJson: padded } })],
+      ['create', () => service.call('POST', '/api/v1/desk/drafts/', { token, json: create })],
     ]) {
       const response = await request();
       assertRefused(response, 413, 'payload_too_large', { field: 'contentJson' });

@@ -86,10 +86,11 @@ export async function rawRequest(port, head, { body, boundMs } = {}) {
 }
 
 /**
- * Sends a chunked body of `totalBytes` (made of `chunk`, after `prefix`) as fast as the service
- * takes it, stopping as soon as an answer arrives. Resolves with { response, sentBytes }.
+ * Sends a chunked body of `totalBytes` (`prefix`, then copies of `chunk`, then `suffix`) as
+ * fast as the service takes it, stopping as soon as an answer arrives. Resolves with
+ * { response, sentBytes }.
  */
-export async function sendChunkedUntilAnswer(port, head, { prefix = '', chunk, totalBytes, boundMs = 60000 }) {
+export async function sendChunkedUntilAnswer(port, head, { prefix = '', chunk, suffix = '', totalBytes, boundMs = 60000 }) {
   const socket = await openConnection(port);
   socket.on('error', () => {});
   const answer = awaitResponse(socket, { boundMs });
@@ -110,7 +111,10 @@ export async function sendChunkedUntilAnswer(port, head, { prefix = '', chunk, t
     if (!flowing) await Promise.race([new Promise((r) => socket.once('drain', r)), answer]);
     else await new Promise((r) => setImmediate(r));
   }
-  if (!answered && !socket.destroyed) socket.write('0\r\n\r\n');
+  if (!answered && !socket.destroyed) {
+    if (suffix !== '') socket.write(frame(Buffer.from(suffix)));
+    socket.write('0\r\n\r\n');
+  }
   const { response } = await answer;
   socket.destroy();
   return { response, sentBytes };

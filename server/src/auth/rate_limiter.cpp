@@ -22,7 +22,8 @@ int64_t RateLimiter::admit(const std::string& key, int64_t now) {
   if (++admitted_ % 1024 == 0) sweep(now);
   auto& times = attempts_[key];
   expire(times, now);
-  if (static_cast<int>(times.size()) >= maxAttempts_) return std::max<int64_t>(times.front() + windowSeconds_ - now, 1);
+  if (static_cast<int>(times.size()) >= maxAttempts_)
+    return std::max<int64_t>(times.front() + windowSeconds_ - now, 1);
   times.push_back(now);
   return 0;
 }

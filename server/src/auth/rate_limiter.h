@@ -14,7 +14,8 @@ namespace kovani::server {
 // them, which only ever errs towards letting a writer in.
 class RateLimiter {
  public:
-  RateLimiter(int maxAttempts, int64_t windowSeconds) : maxAttempts_(maxAttempts), windowSeconds_(windowSeconds) {}
+  RateLimiter(int maxAttempts, int64_t windowSeconds)
+      : maxAttempts_(maxAttempts), windowSeconds_(windowSeconds) {}
 
   // Admits and counts an attempt of `key` at `now` and answers 0, or answers the seconds until
   // `key` may try again (and counts nothing).

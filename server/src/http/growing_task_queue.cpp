@@ -6,7 +6,8 @@
 
 namespace kovani::server {
 
-GrowingTaskQueue::GrowingTaskQueue(size_t minThreads, size_t maxThreads, std::chrono::milliseconds idleRetirement)
+GrowingTaskQueue::GrowingTaskQueue(size_t minThreads, size_t maxThreads,
+                                   std::chrono::milliseconds idleRetirement)
     : minThreads_(minThreads), maxThreads_(maxThreads), idleRetirement_(idleRetirement) {}
 
 GrowingTaskQueue::~GrowingTaskQueue() { shutdown(); }
@@ -34,7 +35,8 @@ void GrowingTaskQueue::work() {
     if (tasks_.empty()) {
       if (stopping_) break;
       ++idle_;
-      const bool woken = wake_.wait_for(hold, idleRetirement_, [this] { return !tasks_.empty() || stopping_; });
+      const bool woken =
+          wake_.wait_for(hold, idleRetirement_, [this] { return !tasks_.empty() || stopping_; });
       --idle_;
       if (!woken && threads_ > minThreads_) break;
       continue;

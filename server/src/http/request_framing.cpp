@@ -27,7 +27,8 @@ FramingVerdict readFraming(const httplib::Headers& headers, uint64_t maxBodyByte
   for (auto [it, end] = headers.equal_range("Content-Encoding"); it != end; ++it) {
     const std::string coding = trimmedLower(it->second);
     if (!coding.empty() && coding != "identity") {
-      return refused(415, "invalid_request", "Request bodies are accepted without a content coding only.");
+      return refused(415, "invalid_request",
+                     "Request bodies are accepted without a content coding only.");
     }
   }
 
@@ -38,7 +39,8 @@ FramingVerdict readFraming(const httplib::Headers& headers, uint64_t maxBodyByte
     if (std::next(codings) != codingsEnd || trimmedLower(codings->second) != "chunked") {
       return refused(400, "invalid_request", "The only transfer coding accepted is chunked.");
     }
-    if (hasLength) return refused(400, "invalid_request", "A request cannot have both a length and chunks.");
+    if (hasLength)
+      return refused(400, "invalid_request", "A request cannot have both a length and chunks.");
     return {{BodyFraming::Kind::chunked, 0}, std::nullopt};
   }
   if (!hasLength) return {};
@@ -50,12 +52,15 @@ FramingVerdict readFraming(const httplib::Headers& headers, uint64_t maxBodyByte
       return refused(400, "invalid_request", "The Content-Length is not a length.");
     }
     // Twenty digits could overflow, and are over every limit anyway.
-    if (text.size() > 19) return refused(413, "payload_too_large", "The request body is too large.");
+    if (text.size() > 19)
+      return refused(413, "payload_too_large", "The request body is too large.");
     const uint64_t value = std::stoull(text);
-    if (length && *length != value) return refused(400, "invalid_request", "The Content-Length is not a length.");
+    if (length && *length != value)
+      return refused(400, "invalid_request", "The Content-Length is not a length.");
     length = value;
   }
-  if (*length > maxBodyBytes) return refused(413, "payload_too_large", "The request body is too large.");
+  if (*length > maxBodyBytes)
+    return refused(413, "payload_too_large", "The request body is too large.");
   return {{BodyFraming::Kind::length, *length}, std::nullopt};
 }
 

@@ -22,7 +22,8 @@ bool pollFor(socket_t socket, short events, std::chrono::milliseconds timeout) {
   pollfd entry{socket, events, 0};
   const auto until = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
     const int ready = ::poll(&entry, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
     if (ready > 0) return true;
     if (ready == 0) return false;
@@ -33,8 +34,8 @@ bool pollFor(socket_t socket, short events, std::chrono::milliseconds timeout) {
 void addressOf(const sockaddr_storage& address, socklen_t length, std::string& ip, int& port) {
   char host[NI_MAXHOST] = {};
   char service[NI_MAXSERV] = {};
-  if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, host, sizeof host, service, sizeof service,
-                  NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
+  if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, host, sizeof host, service,
+                  sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
     ip = host;
     port = std::atoi(service);
   }
@@ -60,7 +61,8 @@ bool Connection::awaitRequest() {
   budget_ = limits_.maxHeadBytes;
   bodyPending_ = false;
   bodyOverBudget_ = false;
-  if (bufferStart_ == bufferEnd_ && !pollFor(socket_, POLLIN, limits_.idleBeforeRequest)) return false;
+  if (bufferStart_ == bufferEnd_ && !pollFor(socket_, POLLIN, limits_.idleBeforeRequest))
+    return false;
   deadline_ = Clock::now() + limits_.headDeadline;
   return true;
 }
@@ -131,13 +133,15 @@ ssize_t Connection::write(const char* data, size_t size) {
 void Connection::get_remote_ip_and_port(std::string& ip, int& port) const {
   sockaddr_storage address{};
   socklen_t length = sizeof address;
-  if (getpeername(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0) addressOf(address, length, ip, port);
+  if (getpeername(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    addressOf(address, length, ip, port);
 }
 
 void Connection::get_local_ip_and_port(std::string& ip, int& port) const {
   sockaddr_storage address{};
   socklen_t length = sizeof address;
-  if (getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0) addressOf(address, length, ip, port);
+  if (getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    addressOf(address, length, ip, port);
 }
 
 void Connection::close() {
@@ -164,10 +168,13 @@ void Connection::close() {
 }
 
 ServiceHttpServer::ServiceHttpServer(ConnectionLimits limits, size_t maxThreads) : limits_(limits) {
-  new_task_queue = [maxThreads] { return new GrowingTaskQueue(8, maxThreads, std::chrono::seconds(30)); };
+  new_task_queue = [maxThreads] {
+    return new GrowingTaskQueue(8, maxThreads, std::chrono::seconds(30));
+  };
   // What the answers' Keep-Alive header tells the peer.
   set_keep_alive_max_count(limits_.maxRequestsPerConnection);
-  set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits_.idleBeforeRequest).count());
+  set_keep_alive_timeout(
+      std::chrono::duration_cast<std::chrono::seconds>(limits_.idleBeforeRequest).count());
 }
 
 bool ServiceHttpServer::bindToPort(const std::string& host, int port) {
