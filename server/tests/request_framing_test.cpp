@@ -87,3 +87,11 @@ TEST(RequestFraming, OnlyLengthsAboveZeroAndChunksLeaveABodyToRead) {
   EXPECT_TRUE(readFraming({{"Content-Length", "1"}}, kLimit).framing.pending());
   EXPECT_TRUE(readFraming({{"Transfer-Encoding", "chunked"}}, kLimit).framing.pending());
 }
+
+TEST(RequestFraming, ALengthOverTheLimitIsRefusedWithTheLengthItAnnounced) {
+  // So that a body a little over the limit can be dropped before the answer.
+  const FramingVerdict verdict = readFraming({{"Content-Length", "3000000"}}, kLimit);
+  ASSERT_TRUE(verdict.refusal);
+  EXPECT_EQ(verdict.framing.kind, BodyFraming::Kind::length);
+  EXPECT_EQ(verdict.framing.length, 3000000u);
+}

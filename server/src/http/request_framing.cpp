@@ -59,8 +59,11 @@ FramingVerdict readFraming(const httplib::Headers& headers, uint64_t maxBodyByte
       return refused(400, "invalid_request", "The Content-Length is not a length.");
     length = value;
   }
-  if (*length > maxBodyBytes)
-    return refused(413, "payload_too_large", "The request body is too large.");
+  if (*length > maxBodyBytes) {
+    FramingVerdict tooLarge = refused(413, "payload_too_large", "The request body is too large.");
+    tooLarge.framing = {BodyFraming::Kind::length, *length};
+    return tooLarge;
+  }
   return {{BodyFraming::Kind::length, *length}, std::nullopt};
 }
 

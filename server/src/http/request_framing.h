@@ -19,6 +19,7 @@ struct BodyFraming {
 };
 
 struct FramingVerdict {
+  // The body as announced; for a length over the limit, still that length.
   BodyFraming framing;
   std::optional<ApiError> refusal;  // set when the request is refused before its body is read
 };

@@ -64,9 +64,9 @@ void refuseAndClose(httplib::Response& response, const ApiError& error) {
 
 // Reads the body of a request whose framing was accepted, up to `maxBodyBytes` of its
 // content; answers the refusal when it cannot.
-std::optional<ApiError> readBody(const httplib::ContentReader& reader, size_t maxBodyBytes, std::string& body) {
+std::optional<ApiError> readBody(const httplib::Request& request, const httplib::ContentReader& reader,
+                                 size_t maxBodyBytes, std::string& body) {
   if (!requestFraming.pending()) return std::nullopt;
-  if (requestFraming.kind == BodyFraming::Kind::length) body.reserve(requestFraming.length);
   bool tooLarge = false;
   const bool read = reader([&](const char* data, size_t length) {
     if (length > maxBodyBytes - body.size()) {
@@ -78,7 +78,10 @@ std::optional<ApiError> readBody(const httplib::ContentReader& reader, size_t ma
   });
   Connection* connection = Connection::current();
   if (read) {
-    if (connection) connection->bodyConsumed();
+    // The HTTP layer answers a DELETE without a length as read without reading its chunks:
+    // those stay unread, and the connection closes after the answer.
+    const bool chunksLeft = request.method == "DELETE" && requestFraming.kind == BodyFraming::Kind::chunked;
+    if (connection && !chunksLeft) connection->bodyConsumed();
     return std::nullopt;
   }
   if (tooLarge || (connection && connection->bodyOverBudget())) {
@@ -103,6 +106,12 @@ Router::Router(ServiceHttpServer& server, size_t maxBodyBytes) : server_(server)
     }
     if (!verdict.refusal && !hasRoute(request)) verdict.refusal = ApiError{404, "not_found", "Not found."};
     if (verdict.refusal) {
+      // A body a little over the limit is let in and dropped before the answer, so that
+      // clients which cannot take an answer mid-body see it; one beyond that is answered at once.
+      Connection* connection = Connection::current();
+      if (connection && verdict.framing.kind == BodyFraming::Kind::length) {
+        connection->dropBody(verdict.framing.length);
+      }
       refuseAndClose(response, *verdict.refusal);
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -171,7 +180,7 @@ void Router::add(const std::string& method, const std::string& templateText, con
     // The HTTP layer's request object is its own, not const: the body and form fields read
     // here go where the routes read them.
     auto& readRequest = const_cast<httplib::Request&>(request);
-    if (const auto refusal = readBody(reader, maxBodyBytes, readRequest.body)) {
+    if (const auto refusal = readBody(request, reader, maxBodyBytes, readRequest.body)) {
       refuseAndClose(response, *refusal);
       return;
     }

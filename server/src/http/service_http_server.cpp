@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "http/growing_task_queue.h"
@@ -144,16 +145,38 @@ void Connection::get_local_ip_and_port(std::string& ip, int& port) const {
     addressOf(address, length, ip, port);
 }
 
+bool Connection::dropBody(uint64_t length) {
+  if (length > limits_.lingerBytes) return false;
+  uint64_t dropped = 0;
+  char sink[16384];
+  while (dropped < length) {
+    if (bufferStart_ < bufferEnd_) {
+      const auto count =
+          static_cast<size_t>(std::min<uint64_t>(length - dropped, bufferEnd_ - bufferStart_));
+      bufferStart_ += count;
+      dropped += count;
+      continue;
+    }
+    if (!waitReadable()) return false;
+    const auto want = static_cast<size_t>(std::min<uint64_t>(length - dropped, sizeof sink));
+    const ssize_t got = ::recv(socket_, sink, want, 0);
+    if (got <= 0) return false;
+    dropped += static_cast<uint64_t>(got);
+  }
+  bodyPending_ = false;
+  return true;
+}
+
 void Connection::close() {
   if (closed_) return;
   closed_ = true;
   if (bodyPending_) {
     // Closing with unread bytes makes the kernel reset the connection, and a reset can reach
-    // the peer before it has read the answer. So: end our side, then drop what still comes,
-    // within bounds.
-    ::shutdown(socket_, SHUT_WR);
+    // the peer before it has read the answer; so can our end of the stream reach a client
+    // still sending, which some take for a failure. So: drop what still comes, within bounds,
+    // and only then close.
     const auto until = Clock::now() + limits_.lingerTime;
-    size_t dropped = 0;
+    size_t dropped = bufferEnd_ - bufferStart_;
     char sink[16384];
     while (dropped < limits_.lingerBytes) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());

@@ -22,9 +22,11 @@ struct ConnectionLimits {
   // Each wait for the peer to take part of an answer.
   std::chrono::milliseconds writeTimeout{10000};
   size_t maxRequestsPerConnection = 1000;
-  // After an answer that left a body unread: how long and how much to read and drop before
-  // closing. Closing on unread bytes resets the connection, and a client still sending its
-  // body may then lose the answer; dropped bytes are never kept.
+  // A body refused unread: how much of it may be read and dropped, before the answer (a
+  // length that is announced and no larger) or after it (for up to lingerTime). Closing on
+  // unread bytes resets the connection, and a client still sending its body may then lose
+  // the answer; some clients fail on any answer that comes before their body is sent.
+  // Dropped bytes are never kept.
   std::chrono::milliseconds lingerTime{2000};
   size_t lingerBytes = 8 * 1024 * 1024;
 };
@@ -52,6 +54,9 @@ class Connection : public httplib::Stream {
   void bodyConsumed() { bodyPending_ = false; }
   // The connection closes after the answer in progress.
   void closeAfterReply() { closeAfterReply_ = true; }
+  // Reads and drops the `length` bytes of a body that will not be used, when they are no more
+  // than lingerBytes and come before the body's deadline; true when they all did.
+  bool dropBody(uint64_t length);
 
   // Whether the last request reached routing (its head was accepted).
   bool reachedBody() const { return phase_ != Phase::head; }
