@@ -8,7 +8,8 @@ out="$1/fuzz"
 seconds="${2:-20}"
 mkdir -p "$out/corpus"
 binary="$out/request-body-fuzzer"
-sources=("$here/request_body_fuzzer.cpp" "$here/../src/http/json_body.cpp" "$here/../src/text/document_text.cpp")
+sources=("$here/request_body_fuzzer.cpp" "$here/../src/http/json_body.cpp" "$here/../src/text/document_text.cpp"
+  "$here/../src/text/utf8.cpp")
 if [ ! -x "$binary" ] || [ -n "$(find "${sources[@]}" "$here/../src/http" "$here/../src/text" -newer "$binary" 2>/dev/null | head -1)" ]; then
   clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -I"$here/../src" "${sources[@]}" -o "$binary"

@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <iostream>
@@ -21,16 +22,24 @@ namespace {
 using namespace kovani::server;
 
 constexpr size_t kMaxBodyBytes = 2 * 1024 * 1024;
-constexpr size_t kWorkers = 64;
 
 std::string outboxBeside(const std::string& databasePath) {
   const std::filesystem::path folder = std::filesystem::path(databasePath).parent_path();
   return (folder.empty() ? std::filesystem::path("outbox.log") : folder / "outbox.log").string();
 }
 
+// The data folder holds sign-in links and every writer's text: only the service's user may
+// read it. Files and folders the service creates get no group or other bits (see main), and
+// files an older version created readable by others are narrowed here.
 void makeDataFolder(const std::string& databasePath) {
   const std::filesystem::path folder = std::filesystem::path(databasePath).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder);
+  for (const std::string& file : {databasePath, databasePath + "-wal", databasePath + "-shm", outboxBeside(databasePath)}) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 077) != 0) {
+      ::chmod(file.c_str(), status.st_mode & 0700);
+    }
+  }
 }
 
 int serve(const ServeCommand& command) {
@@ -38,9 +47,7 @@ int serve(const ServeCommand& command) {
   ServiceContext context(command.databasePath, command.origin, outboxBeside(command.databasePath));
   context.db();  // opens and migrates the database before the first request
 
-  httplib::Server server;
-  // Every kept-open connection holds a worker, so there are enough for many desks at once.
-  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  ServiceHttpServer server;
   // Answers are small: send them at once instead of waiting on the peer's delayed ack.
   // Accepted connections inherit these options from the listening socket.
   server.set_socket_options([](socket_t socket) {
@@ -48,15 +55,12 @@ int serve(const ServeCommand& command) {
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   });
-  server.set_keep_alive_max_count(1000);
-  server.set_payload_max_length(kMaxBodyBytes);
-  server.set_read_timeout(30, 0);
-  Router router(server);
+  Router router(server, kMaxBodyBytes);
   addAuthRoutes(router, context);
   addDeskRoutes(router, context);
   addLibraryRoutes(router, context);
 
-  if (!server.bind_to_port(command.bindAddress, command.port)) {
+  if (!server.bindToPort(command.bindAddress, command.port)) {
     std::cerr << "kovani-server: cannot listen on " << command.bindAddress << ":" << command.port << "\n";
     return 1;
   }
@@ -98,6 +102,9 @@ int main(int argc, char** argv) {
     std::cout << serverUsage();
     return 0;
   }
+  // Everything the service creates is its user's alone: the database, its journal files, the
+  // outbox of sign-in links and their folder.
+  ::umask(077);
   if (!initialiseCrypto()) {
     std::cerr << "kovani-server: libsodium cannot start\n";
     return 1;

@@ -20,7 +20,8 @@ class ServiceContext {
   Database& db();
   const std::string& origin() const { return origin_; }
   const std::string& outboxPath() const { return outboxPath_; }
-  // Failed sign-ins: 5 per email and 30 per client address within 10 minutes.
+  // Sign-in attempts: 5 per email and 30 per client address within 10 minutes (a success
+  // clears its email's and does not count for its address).
   RateLimiter& emailLimiter() { return emailLimiter_; }
   RateLimiter& addressLimiter() { return addressLimiter_; }
 

@@ -63,3 +63,45 @@ TEST(DocumentText, DocumentContract) {
   EXPECT_FALSE(isDocument(json::parse(R"({"type":"doc"})")));
   EXPECT_FALSE(isDocument(json::parse(R"("doc")")));
 }
+
+TEST(DocumentText, ContractDocumentKeepsWhatTheContractNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      // Unknown members of entries, marks and attributes go; the top node's keys stay.
+      {R"({"type":"doc","attrs":{"lang":"en"},"content":[{"type":"paragraph","id":"p","content":[{"type":"text","text":"a","marks":[{"type":"italic","attrs":{}},{"type":"link"},{"type":"bold"},{"type":"bold"}],"x":1}]}]})",
+       R"({"type":"doc","attrs":{"lang":"en"},"content":[{"type":"paragraph","content":[{"type":"text","text":"a","marks":[{"type":"bold"},{"type":"italic"}]}]}]})"},
+      // Headings keep a level of 2 or 3 only.
+      {R"({"type":"doc","content":[{"type":"heading","attrs":{"level":3,"id":"h"}},{"type":"heading","attrs":{"level":9}}]})",
+       R"({"type":"doc","content":[{"type":"heading","attrs":{"level":3}},{"type":"heading"}]})"},
+      // Atomic nodes lose their content; empty text and entries that are not nodes go, but a
+      // top-level entry keeps its line.
+      {R"({"type":"doc","content":[{"type":"sceneBreak","content":[{"type":"text","text":"x"}]},7,{"type":"paragraph","content":[{"type":"text","text":""},{"type":"hardBreak","marks":[]},"s"]}]})",
+       R"({"type":"doc","content":[{"type":"sceneBreak"},{},{"type":"paragraph","content":[{"type":"hardBreak"}]}]})"},
+      // Nodes the contract does not name keep their type and content, which the text form reads.
+      {R"({"type":"doc","content":[{"type":"quote","cite":"x","content":[{"type":"text","text":"q"}]}]})",
+       R"({"type":"doc","content":[{"type":"quote","content":[{"type":"text","text":"q"}]}]})"},
+  };
+  for (const auto& [sent, kept] : cases) {
+    const json document = json::parse(sent);
+    EXPECT_EQ(contractDocument(document), json::parse(kept)) << sent;
+    EXPECT_EQ(textForm(contractDocument(document)), textForm(document)) << sent;
+  }
+}
+
+TEST(DocumentText, ContractDocumentDropsWhatTheTextFormCannotReach) {
+  json node = {{"type", "text"}, {"text", "deep"}};
+  for (int i = 0; i < 70; ++i) node = {{"type", "paragraph"}, {"content", json::array({node})}};
+  const json kept = contractDocument({{"type", "doc"}, {"content", json::array({node})}});
+  EXPECT_EQ(kept.dump().find("deep"), std::string::npos);
+}
+
+TEST(DocumentText, DocumentByteLimitGrowsWithTheText) {
+  EXPECT_EQ(documentByteLimit(0, 0), 16384u);
+  EXPECT_EQ(documentByteLimit(1, 10), 16384u + 96 * 11);
+  // The richest line the editor makes: each character its own text node with both marks.
+  json inline_ = json::array();
+  for (int i = 0; i < 20000; ++i) {
+    inline_.push_back({{"type", "text"}, {"text", "\u0001"}, {"marks", {{{"type", "bold"}}, {{"type", "italic"}}}}});
+  }
+  const json blocks = json::array({{{"type", "paragraph"}, {"content", inline_}}});
+  EXPECT_LT(blocks.dump().size(), documentByteLimit(1, 20000));
+}

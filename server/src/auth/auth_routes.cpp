@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <regex>
+#include <semaphore>
 
 #include "auth/crypto.h"
 #include "http/api_error.h"
@@ -32,32 +33,42 @@ bool isAllowedCallback(const std::string& callback) {
   return port >= 1024 && port <= 65535;
 }
 
-// Refuses with 429 while the email or the address has too many recent failures.
-void checkSignInRate(ServiceContext& context, const std::string& email, const std::string& address) {
+// Each password check holds Argon2id's 64 MiB while it runs: a few at a time keep a burst of
+// sign-ins from taking the machine's memory, and more would not finish sooner on its cores.
+std::counting_semaphore<> passwordChecks(4);
+
+// Admits a sign-in attempt, counting it for the email and the address before its password is
+// checked; refuses with 429 when either has used its attempts. Answers the time it was counted at.
+int64_t admitSignIn(ServiceContext& context, const std::string& emailKey, const std::string& address) {
   const int64_t now = epochSeconds();
-  const int64_t wait = std::max(context.emailLimiter().waitFor(lowerCase(email), now),
-                                context.addressLimiter().waitFor(address, now));
+  int64_t wait = context.emailLimiter().admit(emailKey, now);
+  if (wait == 0) {
+    wait = context.addressLimiter().admit(address, now);
+    if (wait > 0) context.emailLimiter().release(emailKey, now);
+  }
   if (wait > 0) {
     ApiError error{429, "rate_limited", "Too many sign-in attempts; wait a little."};
     error.retryAfterSeconds = static_cast<int>(wait);
     throw error;
   }
+  return now;
 }
 
-// The account whose email and password match, or nullopt (and the failure counted).
+// The account whose email and password match, or nullopt (the attempt stays counted).
 std::optional<int64_t> checkPassword(ServiceContext& context, const std::string& email, const std::string& password,
                                      const std::string& address) {
-  checkSignInRate(context, email, address);
+  const std::string emailKey = lowerCase(email);
+  const int64_t admittedAt = admitSignIn(context, emailKey, address);
   const auto row = context.db().queryOne("SELECT id, password_hash FROM users WHERE email = ?", {email});
   // An unknown email costs the same hash check, so timing does not tell which emails exist.
   static const std::string decoy = hashPassword(randomToken());
-  const bool matches = verifyPassword(row ? row->text(1) : decoy, password) && row.has_value();
-  if (!matches) {
-    context.emailLimiter().recordFailure(lowerCase(email), epochSeconds());
-    context.addressLimiter().recordFailure(address, epochSeconds());
-    return std::nullopt;
-  }
-  context.emailLimiter().forget(lowerCase(email));
+  passwordChecks.acquire();
+  const bool verified = verifyPassword(row ? row->text(1) : decoy, password);
+  passwordChecks.release();
+  if (!verified || !row) return std::nullopt;
+  // A writer who gets in starts afresh for their email, and a success is no guess for the address.
+  context.emailLimiter().forget(emailKey);
+  context.addressLimiter().release(address, admittedAt);
   return row->integer(0);
 }
 

@@ -8,23 +8,31 @@
 
 namespace kovani::server {
 
-// Counts failures per key in a sliding window. In memory: a restart forgets them, which only
-// ever errs towards letting a writer in.
+// Counts sign-in attempts per key in a sliding window. An attempt is counted when it is
+// admitted, before its password is checked, so attempts sent at once cannot pass the limit
+// together: at most `maxAttempts` are ever admitted in a window. In memory: a restart forgets
+// them, which only ever errs towards letting a writer in.
 class RateLimiter {
  public:
-  RateLimiter(int maxFailures, int64_t windowSeconds) : maxFailures_(maxFailures), windowSeconds_(windowSeconds) {}
+  RateLimiter(int maxAttempts, int64_t windowSeconds)
+      : maxAttempts_(maxAttempts), windowSeconds_(windowSeconds) {}
 
-  // Seconds until `key` may try again, or 0 when it may try now.
-  int64_t waitFor(const std::string& key, int64_t now);
-  void recordFailure(const std::string& key, int64_t now);
+  // Admits and counts an attempt of `key` at `now` and answers 0, or answers the seconds until
+  // `key` may try again (and counts nothing).
+  int64_t admit(const std::string& key, int64_t now);
+  // Takes back one attempt of `key` admitted at `admittedAt` (one that must not count).
+  void release(const std::string& key, int64_t admittedAt);
+  // Forgets every attempt of `key`.
   void forget(const std::string& key);
 
  private:
   void expire(std::deque<int64_t>& times, int64_t now) const;
-  int maxFailures_;
+  void sweep(int64_t now);
+  int maxAttempts_;
   int64_t windowSeconds_;
   std::mutex mutex_;
-  std::unordered_map<std::string, std::deque<int64_t>> failures_;
+  std::unordered_map<std::string, std::deque<int64_t>> attempts_;
+  uint64_t admitted_ = 0;
 };
 
 }  // namespace kovani::server

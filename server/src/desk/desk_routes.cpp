@@ -15,13 +15,32 @@ namespace {
 constexpr int64_t kMaxRevision = 2147483647;
 const std::string kDrafts = "/api/v1/desk/drafts/";
 
-// The text form of a document a writer sends, refused when it is over the piece's limit.
-std::string checkedText(const json& document, const std::string& kind) {
-  std::string text = textForm(document);
-  if (utf16Length(text) > pieceLimit(kind)) {
+// A document a writer sends, as it is kept: its contract form, that form serialised, and its
+// text form.
+struct KeptDocument {
+  json document;
+  std::string serialised;
+  std::string text;
+};
+
+KeptDocument keptDocument(const json& sent) {
+  KeptDocument kept{contractDocument(sent), {}, {}};
+  kept.serialised = kept.document.dump();
+  kept.text = textForm(kept.document);
+  return kept;
+}
+
+// Refuses a document over the limits of a piece of `kind`: its text form over the piece's
+// limit, or its blocks larger than their text needs (documentByteLimit).
+void checkLimits(const KeptDocument& kept, const std::string& kind) {
+  const size_t units = utf16Length(kept.text);
+  if (units > pieceLimit(kind)) {
     refuse(413, "payload_too_large", "The piece is longer than its limit.", {{"field", "contentJson"}});
   }
-  return text;
+  const json& blocks = kept.document.at("content");
+  if (blocks.dump().size() > documentByteLimit(blocks.size(), units)) {
+    refuse(413, "payload_too_large", "The document holds more than its text needs.", {{"field", "contentJson"}});
+  }
 }
 
 // The answer recorded for an operation id on a draft, replayed when the same operation comes
@@ -81,8 +100,8 @@ Reply createDraft(ServiceContext& context, const httplib::Request& request) {
   const std::string clientId = body.operationId("clientId");
   const std::string kind = body.oneOf("kind", {"poem", "story"});
   const std::string title = normalisedTitle(body.optionalString("title", 200).value_or(""));
-  const json document = body.optionalDocument("contentJson").value_or(documentOfText(""));
-  const std::string text = checkedText(document, kind);
+  const KeptDocument kept = keptDocument(body.optionalDocument("contentJson").value_or(documentOfText("")));
+  checkLimits(kept, kind);
 
   Database& db = context.db();
   return db.transaction([&] {
@@ -98,7 +117,7 @@ Reply createDraft(ServiceContext& context, const httplib::Request& request) {
     db.execute(
         "INSERT INTO drafts (owner_id, client_id, kind, title, rev, created_rev, content_json, body, created_at, updated_at) "
         "VALUES (?, ?, ?, ?, 1, 1, ?, ?, ?, ?)",
-        {userId, clientId, kind, title, document.dump(), text, now, now});
+        {userId, clientId, kind, title, kept.serialised, kept.text, now, now});
     const SqlRow created = ownedDraft(db, userId, db.lastInsertId());
     return Reply{201, {{"document", draftRecord(created)}, {"created", true}, {"createdRev", 1}}};
   });
@@ -111,27 +130,26 @@ Reply saveDraft(ServiceContext& context, const httplib::Request& request) {
   body.allowOnly({"opId", "baseRev", "contentJson", "title"});
   const std::string opId = body.operationId("opId");
   const int64_t baseRev = body.integer("baseRev", 0, kMaxRevision);
-  const json document = body.document("contentJson");
-  const std::string serialised = document.dump();
+  const KeptDocument kept = keptDocument(body.document("contentJson"));
   const std::optional<std::string> title = body.optionalString("title", 200);
 
   Database& db = context.db();
   return db.transaction([&] {
     const SqlRow draft = ownedDraft(db, userId, draftId);
     if (auto answer = recordedAnswer(db, draftId, opId)) return *answer;
-    const std::string text = checkedText(document, draft.text(2));
+    checkLimits(kept, draft.text(2));
     const std::string newTitle = title ? normalisedTitle(*title) : draft.text(3);
     const int64_t rev = draft.integer(4);
 
-    if (holdsContent(draft, serialised, newTitle)) {
+    if (holdsContent(draft, kept.serialised, newTitle)) {
       return recordAnswer(db, draftId, opId, Reply{200, {{"outcome", "noop"}, {"rev", rev}, {"body", draft.text(6)}}});
     }
     if (baseRev == rev) {
-      const int64_t saved = applyContent(db, draft, serialised, text, newTitle);
-      return recordAnswer(db, draftId, opId, Reply{200, {{"outcome", "saved"}, {"rev", saved}, {"body", text}}});
+      const int64_t saved = applyContent(db, draft, kept.serialised, kept.text, newTitle);
+      return recordAnswer(db, draftId, opId, Reply{200, {{"outcome", "saved"}, {"rev", saved}, {"body", kept.text}}});
     }
     // Typed on an older revision: the service keeps its copy and the writer's text as a version.
-    const int64_t versionId = keepVersion(db, draftId, "conflict", std::nullopt, newTitle, text, document);
+    const int64_t versionId = keepVersion(db, draftId, "conflict", std::nullopt, newTitle, kept.text, kept.document);
     return recordAnswer(db, draftId, opId,
                         Reply{409, {{"outcome", "conflict"}, {"server", draftRecord(draft)},
                                     {"conflictVersionId", versionId}, {"preserved", true}}});
@@ -151,19 +169,18 @@ Reply resolveDraft(ServiceContext& context, const httplib::Request& request) {
   }
   body.allowOnly({"choice", "opId", "contentJson", "title"});
   const std::string opId = body.operationId("opId");
-  const json document = body.document("contentJson");
-  const std::string serialised = document.dump();
+  const KeptDocument kept = keptDocument(body.document("contentJson"));
   const std::optional<std::string> title = body.optionalString("title", 200);
   return db.transaction([&] {
     const SqlRow draft = ownedDraft(db, userId, draftId);
     if (auto answer = recordedAnswer(db, draftId, opId)) return *answer;
-    const std::string text = checkedText(document, draft.text(2));
+    checkLimits(kept, draft.text(2));
     const std::string newTitle = title ? normalisedTitle(*title) : draft.text(3);
     json displaced = nullptr;
     int64_t applied = draft.integer(4);
-    if (!holdsContent(draft, serialised, newTitle)) {
+    if (!holdsContent(draft, kept.serialised, newTitle)) {
       displaced = keepVersion(db, draftId, "displaced", std::nullopt, draft.text(3), draft.text(6), draftDocument(draft));
-      applied = applyContent(db, draft, serialised, text, newTitle);
+      applied = applyContent(db, draft, kept.serialised, kept.text, newTitle);
     }
     return recordAnswer(db, draftId, opId,
                         Reply{200, {{"document", draftRecord(ownedDraft(db, userId, draftId))},

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "text/utf8.h"
+
 namespace kovani::server {
 
 // A refused request: the HTTP status and the error envelope's members. Routes throw it; the
@@ -22,8 +24,10 @@ struct ApiError {
   throw ApiError{status, std::move(code), std::move(message), std::move(extra)};
 }
 
+// The refusal names the field as the client sent it, cut to 40 bytes without splitting a
+// letter; a name that is not UTF-8 (a query name such as %FF) is shown with U+FFFD.
 [[noreturn]] inline void refuseField(const std::string& field, const std::string& message) {
-  refuse(400, "invalid_request", message, {{"field", field.substr(0, 40)}});
+  refuse(400, "invalid_request", message, {{"field", wellFormedPrefix(field, 40)}});
 }
 
 [[noreturn]] inline void refuseNotFound() { refuse(404, "not_found", "Not found."); }

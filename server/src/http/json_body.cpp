@@ -12,13 +12,17 @@ using nlohmann::json;
 namespace {
 
 constexpr int kMaxNesting = 100;
+// What the service stores is a request's value wrapped in a few levels of its own (a recorded
+// answer holds {"document":{"contentJson":…}}), so stored JSON may nest a little deeper than
+// a request; it must always read back, or a recorded answer could never be replayed.
+constexpr int kMaxStoredNesting = kMaxNesting + 16;
 
 struct TooDeep {};
 
-json parseGuarded(const std::string& text) {
+json parseGuarded(const std::string& text, int maxNesting) {
   // The guard keeps hostile nesting from exhausting the stack while parsing or destroying.
-  json::parser_callback_t guard = [](int depth, json::parse_event_t, json&) {
-    if (depth > kMaxNesting) throw TooDeep{};
+  json::parser_callback_t guard = [maxNesting](int depth, json::parse_event_t, json&) {
+    if (depth > maxNesting) throw TooDeep{};
     return true;
   };
   return json::parse(text, guard);
@@ -36,7 +40,7 @@ json errorEnvelope(const ApiError& error) {
 JsonBody JsonBody::parse(const std::string& text) {
   json value;
   try {
-    value = parseGuarded(text);
+    value = parseGuarded(text, kMaxNesting);
   } catch (const TooDeep&) {
     refuse(400, "invalid_request", "The request body nests too deeply.");
   } catch (const json::exception&) {
@@ -46,7 +50,7 @@ JsonBody JsonBody::parse(const std::string& text) {
   return JsonBody(std::move(value));
 }
 
-json parseStoredJson(const std::string& text) { return parseGuarded(text); }
+json parseStoredJson(const std::string& text) { return parseGuarded(text, kMaxStoredNesting); }
 
 const JsonBody& JsonBody::allowOnly(std::initializer_list<const char*> names) const {
   for (const auto& [key, value] : value_.items()) {

@@ -42,7 +42,8 @@ class JsonBody {
   nlohmann::json value_;
 };
 
-// Parses stored JSON of our own (no limits beyond the nesting guard).
+// Parses stored JSON of our own: no limits beyond a nesting guard a little deeper than a
+// request's, so that whatever was stored from an accepted request reads back.
 nlohmann::json parseStoredJson(const std::string& text);
 
 }  // namespace kovani::server

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "http/api_error.h"
+#include "http/request_framing.h"
 #include "store/database.h"
 
 namespace kovani::server {
@@ -15,6 +16,14 @@ using Clock = std::chrono::steady_clock;
 // Per worker thread: what the log line of the request in progress needs.
 thread_local Clock::time_point requestStart;
 thread_local std::string routeTemplate;
+// Per worker thread: how the body of the request in progress travels (read from its headers).
+thread_local BodyFraming requestFraming;
+
+// Serialises JSON for a client. Text that is not UTF-8 (a name a client sent) is replaced
+// rather than failing the answer.
+std::string dumpForClient(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 void write(httplib::Response& response, const Reply& reply) {
   response.status = reply.status;
@@ -22,14 +31,14 @@ void write(httplib::Response& response, const Reply& reply) {
   if (!reply.contentType.empty()) {
     response.set_content(reply.rawBody, reply.contentType.c_str());
   } else {
-    response.set_content(reply.body.dump(), "application/json");
+    response.set_content(dumpForClient(reply.body), "application/json");
   }
 }
 
 void writeError(httplib::Response& response, const ApiError& error) {
   response.status = error.status;
   if (error.retryAfterSeconds > 0) response.set_header("Retry-After", std::to_string(error.retryAfterSeconds));
-  response.set_content(errorEnvelope(error).dump(), "application/json");
+  response.set_content(dumpForClient(errorEnvelope(error)), "application/json");
 }
 
 const char* codeForStatus(int status) {
@@ -43,15 +52,77 @@ const char* codeForStatus(int status) {
   }
 }
 
+// A sign-in form holds an email and a password.
+constexpr size_t kMaxFormBytes = 8192;
+
+// Answers a refusal after which the connection is closed (its body is left unread).
+void refuseAndClose(httplib::Response& response, const ApiError& error) {
+  writeError(response, error);
+  response.set_header("Connection", "close");
+  if (Connection* connection = Connection::current()) connection->closeAfterReply();
+}
+
+// Reads the body of a request whose framing was accepted, up to `maxBodyBytes` of its
+// content; answers the refusal when it cannot.
+std::optional<ApiError> readBody(const httplib::Request& request, const httplib::ContentReader& reader,
+                                 size_t maxBodyBytes, std::string& body) {
+  if (!requestFraming.pending()) return std::nullopt;
+  bool tooLarge = false;
+  const bool read = reader([&](const char* data, size_t length) {
+    if (length > maxBodyBytes - body.size()) {
+      tooLarge = true;
+      return false;
+    }
+    body.append(data, length);
+    return true;
+  });
+  Connection* connection = Connection::current();
+  if (read) {
+    // The HTTP layer answers a DELETE without a length as read without reading its chunks:
+    // those stay unread, and the connection closes after the answer.
+    const bool chunksLeft = request.method == "DELETE" && requestFraming.kind == BodyFraming::Kind::chunked;
+    if (connection && !chunksLeft) connection->bodyConsumed();
+    return std::nullopt;
+  }
+  if (tooLarge || (connection && connection->bodyOverBudget())) {
+    return ApiError{413, "payload_too_large", "The request body is too large."};
+  }
+  return ApiError{400, "invalid_request", "The request body could not be read."};
+}
+
 }  // namespace
 
-Router::Router(httplib::Server& server) : server_(server) {
-  server_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+Router::Router(ServiceHttpServer& server, size_t maxBodyBytes) : server_(server), maxBodyBytes_(maxBodyBytes) {
+  server_.set_payload_max_length(maxBodyBytes);
+  // Runs once the head is read and before any of the body is.
+  server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
     requestStart = Clock::now();
     routeTemplate = "(no route)";
+    FramingVerdict verdict = readFraming(request.headers, maxBodyBytes_);
+    requestFraming = verdict.framing;
+    if (Connection* connection = Connection::current()) {
+      // Chunk framing may add to the content; twice the limit bounds what the body may take on the wire.
+      connection->beginBody(verdict.framing.pending(), 2 * static_cast<uint64_t>(maxBodyBytes_) + 64 * 1024);
+    }
+    if (!verdict.refusal && !hasRoute(request)) verdict.refusal = ApiError{404, "not_found", "Not found."};
+    if (verdict.refusal) {
+      // A body a little over the limit is let in and dropped before the answer, so that
+      // clients which cannot take an answer mid-body see it; one beyond that is answered at once.
+      Connection* connection = Connection::current();
+      if (connection && verdict.framing.kind == BodyFraming::Kind::length) {
+        connection->dropBody(verdict.framing.length);
+      }
+      refuseAndClose(response, *verdict.refusal);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // Only the routes that take a body read one; any other leaves it unread and the
+    // connection closes after the answer.
+    if (verdict.framing.pending() && (request.method == "GET" || request.method == "HEAD")) {
+      response.set_header("Connection", "close");
+    }
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  // Refusals made by the HTTP layer itself (unknown route, body too large) get the envelope too.
+  // Refusals made by the HTTP layer itself (a head it cannot read) get the envelope too.
   server_.set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (!response.body.empty()) return;
     const char* message = response.status == 413   ? "The request body is too large."
@@ -59,15 +130,35 @@ Router::Router(httplib::Server& server) : server_(server) {
                                                    : "The request could not be read.";
     writeError(response, ApiError{response.status, codeForStatus(response.status), message});
   });
+  // A failure no route caught: the client learns nothing of it but that the service failed.
+  server_.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "failure on %s: %s\n", routeTemplate.c_str(), error.what());
+    } catch (...) {
+      std::fprintf(stderr, "failure on %s\n", routeTemplate.c_str());
+    }
+    response.headers.clear();
+    writeError(response, ApiError{500, "server_error", "The service failed; try again."});
+  });
   server_.set_logger([](const httplib::Request& request, const httplib::Response& response) {
     const auto elapsed = std::chrono::duration<double, std::milli>(Clock::now() - requestStart).count();
     std::fprintf(stderr, "%s %s %d %.1fms\n", request.method.c_str(), routeTemplate.c_str(), response.status, elapsed);
   });
 }
 
+bool Router::hasRoute(const httplib::Request& request) const {
+  const std::string& method = request.method == "HEAD" ? std::string("GET") : request.method;
+  for (const Route& route : routes_) {
+    if (route.method == method && std::regex_match(request.path, route.pattern)) return true;
+  }
+  return false;
+}
+
 void Router::add(const std::string& method, const std::string& templateText, const std::string& pattern,
                  Handler handler) {
-  auto wrapped = [templateText, handler = std::move(handler)](const httplib::Request& request,
+  auto respond = [templateText, handler = std::move(handler)](const httplib::Request& request,
                                                               httplib::Response& response) {
     routeTemplate = templateText;
     try {
@@ -82,11 +173,32 @@ void Router::add(const std::string& method, const std::string& templateText, con
       writeError(response, ApiError{500, "server_error", "The service failed; try again."});
     }
   };
-  if (method == "GET") server_.Get(pattern, wrapped);
-  else if (method == "POST") server_.Post(pattern, wrapped);
-  else if (method == "PUT") server_.Put(pattern, wrapped);
-  else if (method == "PATCH") server_.Patch(pattern, wrapped);
-  else if (method == "DELETE") server_.Delete(pattern, wrapped);
+  // Every method but GET may carry a body, which this route reads itself, within the limit.
+  auto withBody = [respond, templateText, maxBodyBytes = maxBodyBytes_](
+                      const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
+    routeTemplate = templateText;
+    // The HTTP layer's request object is its own, not const: the body and form fields read
+    // here go where the routes read them.
+    auto& readRequest = const_cast<httplib::Request&>(request);
+    if (const auto refusal = readBody(request, reader, maxBodyBytes, readRequest.body)) {
+      refuseAndClose(response, *refusal);
+      return;
+    }
+    if (request.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
+      if (request.body.size() > kMaxFormBytes) {
+        refuseAndClose(response, ApiError{413, "payload_too_large", "The request body is too large."});
+        return;
+      }
+      httplib::detail::parse_query_text(request.body, readRequest.params);
+    }
+    respond(request, response);
+  };
+  routes_.push_back({method, std::regex(pattern)});
+  if (method == "GET") server_.Get(pattern, respond);
+  else if (method == "POST") server_.Post(pattern, withBody);
+  else if (method == "PUT") server_.Put(pattern, withBody);
+  else if (method == "PATCH") server_.Patch(pattern, withBody);
+  else if (method == "DELETE") server_.Delete(pattern, withBody);
 }
 
 int64_t pathId(const httplib::Request& request, size_t index) {

@@ -4,9 +4,12 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "http/service_http_server.h"
 
 namespace kovani::server {
 
@@ -20,19 +23,33 @@ struct Reply {
 };
 
 // Registers routes on the HTTP server with the service's shared handling: errors become the
-// error envelope, unexpected failures a 500 `server_error` (logged without request data), and
-// each request is logged as one line of method, route template, status and milliseconds.
+// error envelope, unexpected failures a 500 `server_error` (logged without request data, and
+// never shown to the client), and each request is logged as one line of method, route
+// template, status and milliseconds.
+//
+// Bodies are the router's to read: a request is refused from its headers alone, before any of
+// its body is read, when no route takes its method and path (404) or its framing is refused
+// (see readFraming); a body is read only for a route that takes one, and reading stops with a
+// 413 as soon as it passes `maxBodyBytes`, whatever its transfer coding.
 class Router {
  public:
   using Handler = std::function<Reply(const httplib::Request&)>;
 
-  explicit Router(httplib::Server& server);
+  Router(ServiceHttpServer& server, size_t maxBodyBytes);
 
   // `pattern` is a regular expression of the whole path; `routeTemplate` is what the log shows.
   void add(const std::string& method, const std::string& routeTemplate, const std::string& pattern, Handler handler);
 
  private:
-  httplib::Server& server_;
+  struct Route {
+    std::string method;
+    std::regex pattern;
+  };
+  bool hasRoute(const httplib::Request& request) const;
+
+  ServiceHttpServer& server_;
+  size_t maxBodyBytes_;
+  std::vector<Route> routes_;
 };
 
 // The numeric path parameter `index` of a matched route (an identifier: 1..2147483647),

@@ -97,6 +97,72 @@ std::string textForm(const json& document) {
   return out;
 }
 
+namespace {
+
+// A node as the contract names it, or null when nothing of it is kept.
+json contractNode(const json& node, int depth) {
+  if (depth > kMaxRenderDepth || !node.is_object()) return nullptr;
+  json kept = json::object();
+  const auto type = node.find("type");
+  const std::string typeName = type != node.end() && type->is_string() ? type->get<std::string>() : "";
+  if (type != node.end() && type->is_string()) kept["type"] = *type;
+  if (typeName == "hardBreak" || typeName == "sceneBreak") return kept;
+  if (typeName == "text") {
+    const auto text = node.find("text");
+    if (text == node.end() || !text->is_string() || text->get_ref<const std::string&>().empty()) return nullptr;
+    kept["text"] = *text;
+    json marks = json::array();
+    const auto sent = node.find("marks");
+    for (const char* mark : {"bold", "italic"}) {
+      if (sent == node.end() || !sent->is_array()) break;
+      for (const json& entry : *sent) {
+        if (entry.is_object() && entry.value("type", json()) == mark) {
+          marks.push_back({{"type", mark}});
+          break;
+        }
+      }
+    }
+    if (!marks.empty()) kept["marks"] = std::move(marks);
+    return kept;
+  }
+  if (typeName == "heading") {
+    const auto attrs = node.find("attrs");
+    if (attrs != node.end() && attrs->is_object()) {
+      const json level = attrs->value("level", json());
+      if (level == 2 || level == 3) kept["attrs"] = {{"level", level}};
+    }
+  }
+  const auto content = node.find("content");
+  if (content != node.end() && content->is_array()) {
+    json children = json::array();
+    for (const json& child : *content) {
+      json keptChild = contractNode(child, depth + 1);
+      if (!keptChild.is_null()) children.push_back(std::move(keptChild));
+    }
+    kept["content"] = std::move(children);
+  }
+  return kept;
+}
+
+}  // namespace
+
+json contractDocument(const json& document) {
+  json kept = json::object();
+  for (const auto& [key, value] : document.items()) {
+    if (key != "content") kept[key] = value;
+  }
+  // Top-level blocks keep their places, so each stays one line of the text form.
+  json blocks = json::array();
+  for (const json& block : document["content"]) {
+    json keptBlock = contractNode(block, 1);
+    blocks.push_back(keptBlock.is_null() ? json::object() : std::move(keptBlock));
+  }
+  kept["content"] = std::move(blocks);
+  return kept;
+}
+
+size_t documentByteLimit(size_t topLevelBlocks, size_t textUnits) { return 96 * (topLevelBlocks + textUnits) + 16384; }
+
 json documentOfText(const std::string& text) {
   json blocks = json::array();
   size_t start = 0;

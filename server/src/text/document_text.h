@@ -19,6 +19,22 @@ bool isDocument(const nlohmann::json& document);
 // value that is not a document gives "".
 std::string textForm(const nlohmann::json& document);
 
+// The document as the service keeps it: only what the document contract names. Every node
+// keeps its `type` and `content`; text nodes keep their `text` and their `bold` and `italic`
+// marks; headings keep `attrs.level` (2 or 3); the top node keeps its further keys, which the
+// contract keeps. Everything else is dropped: other members, marks and attributes, entries
+// that are not nodes, the content of atomic nodes, text nodes without text, and nodes nested
+// deeper than the text form reads. The text form is unchanged. `document` must be a document
+// (isDocument).
+nlohmann::json contractDocument(const nlohmann::json& document);
+
+// The most bytes the blocks of a kept document (its `content`, serialised) may take: 96 for
+// each top-level block and each character (UTF-16 code unit) of its text form, and 16 KiB
+// besides. The richest blocks the editor makes (each character its own text node with both
+// marks) stay well within it, and markup cannot make a short piece take more room than a long
+// one. (Further keys of the top node are the contract's to keep, within the body limit.)
+size_t documentByteLimit(size_t topLevelBlocks, size_t textUnits);
+
 // The document of a plain text: one paragraph per line ("\n" only), empty lines as empty
 // paragraphs.
 nlohmann::json documentOfText(const std::string& text);
