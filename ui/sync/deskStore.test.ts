@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { openDeskStore, type DeskStore, type DeskStoreHost } from "./deskStore";
+import { openDeskStore, type DeskStore, type DeskStoreChanges, type DeskStoreHost } from "./deskStore";
 import {
   StorageCorruptError,
   StorageRetiredError,
@@ -455,6 +455,82 @@ describe("writing", () => {
     await expect(store.putMeta("seq", "1")).rejects.toBe("store_io");
     await expect(store.putMeta("seq", "2")).rejects.toBe("store_io");
     expect(calls).toBe(2);
+  });
+});
+
+describe("batches", () => {
+  it("applies a step's changes at once and writes them in one write", async () => {
+    const { host, store } = await openFresh();
+    await store.putDocument(storedDocument("gone"));
+    const before = host.writes.length;
+    const seen = await store.batch((changes) => {
+      changes.putDocument(storedDocument("a"));
+      changes.putPendingOp(pendingSave("op-00001", "a", 1));
+      changes.deletePendingOp("op-00001");
+      changes.putPendingOp(pendingSave("op-00002", "a", 2));
+      changes.putMeta("seq", "2");
+      changes.deleteDocument("gone");
+      return store.listPendingOps().map((op) => op.opId);
+    });
+    expect(seen).toEqual(["op-00002"]);
+    expect(host.writes).toHaveLength(before + 1);
+    expect(fileOf(host)).toEqual({
+      owner,
+      documents: { a: storedDocument("a") },
+      pendingOps: { "op-00002": pendingSave("op-00002", "a", 2) },
+      meta: { seq: "2" },
+    });
+  });
+
+  it("writes nothing for a step that changes nothing", async () => {
+    const { host, store } = await openFresh();
+    const before = host.writes.length;
+    expect(await store.batch(() => "read only")).toBe("read only");
+    expect(host.writes).toHaveLength(before);
+  });
+
+  it("writes what a failing step changed before it threw, then fails with the step's failure", async () => {
+    const { host, store } = await openFresh();
+    const failure = new Error("step failed");
+    const batch = store.batch((changes) => {
+      changes.putDocument(storedDocument("a"));
+      throw failure;
+    });
+    await expect(batch).rejects.toBe(failure);
+    expect(fileOf(host).documents).toEqual({ a: storedDocument("a") });
+  });
+
+  it("joins the write queue: a batch waits behind a running write and fails with its own write", async () => {
+    const { host, store } = await openFresh();
+    host.holdWrites(true);
+    const first = store.putDocument(storedDocument("a"));
+    const kept: DeskStoreChanges[] = [];
+    const batch = store.batch((changes) => {
+      kept.push(changes);
+      changes.putDocument(storedDocument("b"));
+      changes.putMeta("seq", "1");
+    });
+    const joined = store.putDocument(storedDocument("c"));
+    expect(host.heldWriteCount()).toBe(1);
+    await host.completeWrite();
+    await first;
+    expect(host.heldWriteCount()).toBe(1);
+    const failures = Promise.all([expect(batch).rejects.toBe("store_io"), expect(joined).rejects.toBe("store_io")]);
+    await host.completeWrite("store_io");
+    await failures;
+    expect(() => kept[0]?.putDocument(storedDocument("d"))).toThrow("a batch's changes were used after its step returned");
+    expect(store.getDocument("d")).toBeNull();
+    host.holdWrites(false);
+    await store.writeStaged();
+    expect(Object.keys(fileOf(host).documents as object)).toEqual(["a", "b", "c"]);
+  });
+
+  it("refuses a retired handle without running the step", async () => {
+    const { store } = await openFresh();
+    store.retire();
+    let ran = false;
+    await expect(store.batch(() => (ran = true))).rejects.toBeInstanceOf(StorageRetiredError);
+    expect(ran).toBe(false);
   });
 });
 

@@ -44,6 +44,15 @@ export interface DeskStore {
   stageDocument(document: StoredDocument): void;
   /** Writes the file as memory holds it now (what was staged included). */
   writeStaged(): Promise<void>;
+  /**
+   * Runs `step` at once; the changes it makes through `changes` apply to
+   * memory as they are made (reads during the step see them) and all reach
+   * the disk in one write. Settles with the step's result when that write has
+   * finished, at once when the step changed nothing; rejects with the write's
+   * failure, or with the step's own, after writing what it changed before it
+   * threw. The changes cannot be used once the step has returned.
+   */
+  batch<T>(step: (changes: DeskStoreChanges) => T): Promise<T>;
   /** Removes the document and any quarantined entry under the localId. */
   deleteDocument(localId: string): Promise<void>;
   /** Every valid stored document; quarantined entries are not listed. */
@@ -63,6 +72,15 @@ export interface DeskStore {
   droppedOpCount(): number;
   /** From now on every change through this handle fails with StorageRetiredError; reads still work. */
   retire(): void;
+}
+
+/** The changes of one batch; each throws as its single-change form would reject. */
+export interface DeskStoreChanges {
+  putDocument(document: StoredDocument): void;
+  deleteDocument(localId: string): void;
+  putPendingOp(op: PendingOp): void;
+  deletePendingOp(opId: string): void;
+  putMeta(key: string, value: string): void;
 }
 
 /** One file's image and its writes, shared by every handle of it in a run. */
@@ -170,6 +188,36 @@ class DeskStoreHandle implements DeskStore {
 
   writeStaged(): Promise<void> {
     return this.change(() => undefined);
+  }
+
+  batch<T>(step: (changes: DeskStoreChanges) => T): Promise<T> {
+    if (this.isRetired) return Promise.reject(new StorageRetiredError());
+    const image = this.file.image;
+    let open = true;
+    let changed = false;
+    const apply = (change: () => void) => {
+      if (!open) throw new Error("desk store: a batch's changes were used after its step returned");
+      change();
+      changed = true;
+    };
+    const changes: DeskStoreChanges = {
+      putDocument: (document) => apply(() => image.putDocument(document)),
+      deleteDocument: (localId) => apply(() => image.deleteDocument(localId)),
+      putPendingOp: (op) => apply(() => image.putPendingOp(op)),
+      deletePendingOp: (opId) => apply(() => image.deletePendingOp(opId)),
+      putMeta: (key, value) => apply(() => image.putMeta(key, value)),
+    };
+    let result: T;
+    try {
+      result = step(changes);
+    } catch (reason) {
+      // Memory already holds what the step changed: the disk follows before the step's failure is passed on.
+      const failed = (): Promise<T> => Promise.reject(reason);
+      return changed ? this.file.writes.request().then(failed, failed) : failed();
+    } finally {
+      open = false;
+    }
+    return changed ? this.file.writes.request().then(() => result) : Promise.resolve(result);
   }
 
   deleteDocument(localId: string): Promise<void> {

@@ -1,31 +1,17 @@
 import type { DraftRecord } from "../service/contracts/drafts";
 import type { ConflictRecord, PendingOp, StoredDocument } from "./deskStoreRecords";
 import { documentOfText } from "./textForm";
+import { unsentPiece } from "./writerDecisions";
 
 // Small valid records of the desk store for tests.
 
 export const fixtureTime = "2025-03-01T10:00:00Z";
 
+/** A piece the service has never seen (see unsentPiece), with the given changes. */
 export function storedDocument(localId: string, changes: Partial<StoredDocument> = {}): StoredDocument {
-  return {
-    id: null,
-    localId,
-    kind: "poem",
-    title: "Night Ferry",
-    contentJson: documentOfText("the ferry came\nround the point"),
-    body: "the ferry came\nround the point",
-    serverRev: null,
-    dirty: true,
-    syncState: "pending",
-    conflict: null,
-    projectId: null,
-    formSlug: null,
-    archivedAt: null,
-    editedAt: fixtureTime,
-    updatedAt: fixtureTime,
-    lastError: null,
-    ...changes,
-  };
+  const contentJson = documentOfText("the ferry came\nround the point");
+  const at = fixtureTime;
+  return { ...unsentPiece({ localId, kind: "poem", title: "Night Ferry", contentJson, editedAt: at, updatedAt: at }), ...changes };
 }
 
 export function pendingSave(opId: string, localId: string, seq: number, changes: Partial<PendingOp> = {}): PendingOp {

@@ -35,7 +35,7 @@ export { PREVIEW_MAX_LENGTH, previewLine } from "./previewLine";
 export { documentsEqual, titlesEqual } from "./equality";
 
 // The device desk store: one file per service origin and account.
-export { openDeskStore, type DeskStore, type DeskStoreHost } from "./deskStore";
+export { openDeskStore, type DeskStore, type DeskStoreChanges, type DeskStoreHost } from "./deskStore";
 export { StorageCorruptError, StorageRetiredError, StoreOwnerMismatchError, StoreUnreadableError } from "./deskStoreErrors";
 export { BLANK_OWNER_MESSAGE, deskStoreFileName, fnv1a32, fnv1a32Hex, type DeskOwner } from "./deskStoreFileName";
 export {
