@@ -2,7 +2,13 @@
 // passwords and tokens in its log and its database.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { assertRefused, createDraft, documentOf, startService } from './service-harness.mjs';
+import {
+  assertRefused,
+  createDraft,
+  documentOf,
+  startService,
+  startSignedInService,
+} from './service-harness.mjs';
 
 describe('email and password sign-in', () => {
   let service;
@@ -67,8 +73,7 @@ describe('bearer tokens', () => {
   let service;
   let token;
   before(async () => {
-    service = await startService({ users: { ada: { email: 'ada@example.test' } } });
-    ({ token } = await service.signIn(service.users.ada.email, service.users.ada.password));
+    ({ service, token } = await startSignedInService());
   });
   after(() => service?.stop());
 

@@ -13,7 +13,7 @@ import {
   loadDraft,
   newOpId,
   saveDraft,
-  startService,
+  startSignedInService,
   versionDetail,
 } from './service-harness.mjs';
 import { rawRequest, residentBytes, sendChunkedUntilAnswer, servicePid } from './raw-http.mjs';
@@ -25,8 +25,7 @@ describe('hostile request bodies', () => {
   let token;
   let pid;
   before(async () => {
-    service = await startService({ users: { ada: { email: 'ada@example.test' } } });
-    ({ token } = await service.signIn(service.users.ada.email, service.users.ada.password));
+    ({ service, token } = await startSignedInService());
     pid = servicePid(service.dbPath);
   });
   after(() => service?.stop());

@@ -3,7 +3,7 @@
 // must end them in time rather than keep their threads for as long as they like.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startService } from './service-harness.mjs';
+import { startSignedInService } from './service-harness.mjs';
 import { awaitResponse, openConnection } from './raw-http.mjs';
 
 const slowCount = 300;
@@ -59,8 +59,7 @@ describe('slow and idle connections', () => {
   let token;
   let held = [];
   before(async () => {
-    service = await startService({ users: { ada: { email: 'ada@example.test' } } });
-    ({ token } = await service.signIn(service.users.ada.email, service.users.ada.password));
+    ({ service, token } = await startSignedInService());
   });
   after(async () => {
     for (const connection of held) connection.end();

@@ -12,7 +12,7 @@ import {
   loadDraft,
   newOpId,
   saveDraft,
-  startService,
+  startSignedInService,
 } from './service-harness.mjs';
 
 /** Asserts a 400 invalid_request whose field, if any, is well-formed text of at most 40 bytes. */
@@ -39,8 +39,7 @@ describe('hostile text', () => {
   let draft;
   let book;
   before(async () => {
-    service = await startService({ users: { ada: { email: 'ada@example.test' } } });
-    ({ token } = await service.signIn(service.users.ada.email, service.users.ada.password));
+    ({ service, token } = await startSignedInService());
     ({ document: draft } = await createDraft(service, token, { text: 'steady' }));
     ({ project: book } = await createBook(service, token, { title: 'Book' }));
   });

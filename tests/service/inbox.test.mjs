@@ -2,7 +2,7 @@
 // with one of two strict request forms. A new account has nothing in it.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { assertRefused, startService } from './service-harness.mjs';
+import { assertRefused, startSignedInService } from './service-harness.mjs';
 
 const inbox = '/api/v1/community/inbox/';
 const emptyInbox = { items: [], nextBefore: null, unread: { total: 0, updates: 0, readers: 0 } };
@@ -12,8 +12,7 @@ describe('inbox', () => {
   let service;
   let token;
   before(async () => {
-    service = await startService({ users: { ada: { email: 'ada@example.test' } } });
-    ({ token } = await service.signIn(service.users.ada.email, service.users.ada.password));
+    ({ service, token } = await startSignedInService());
   });
   after(() => service?.stop());
 

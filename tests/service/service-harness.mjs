@@ -216,6 +216,13 @@ export async function startService({ users = {}, port: fixedPort, origin: fixedO
  * JSON), raw (a string or Buffer sent as is), contentType, headers.
  * Answers { status, headers, text, json } where json is undefined when the body is not JSON.
  */
+/** A service with one writer, ada@example.test, signed in: { service, token }. */
+export async function startSignedInService() {
+  const service = await startService({ users: { ada: { email: 'ada@example.test' } } });
+  const { token } = await service.signIn(service.users.ada.email, service.users.ada.password);
+  return { service, token };
+}
+
 export async function callService(origin, method, path, { token, json, raw, contentType, headers = {} } = {}) {
   const sent = { accept: 'application/json', 'x-kovani-client': 'native', ...headers };
   if (token !== undefined) sent.authorization = `Bearer ${token}`;

@@ -19,7 +19,7 @@ import {
   loadDraft,
   newOpId,
   saveDraft,
-  startService,
+  startSignedInService,
 } from './service-harness.mjs';
 
 const drafts = '/api/v1/desk/drafts/';
@@ -29,8 +29,7 @@ describe('Trash', () => {
   let service;
   let token;
   before(async () => {
-    service = await startService({ users: { ada: { email: 'ada@example.test' } } });
-    ({ token } = await service.signIn(service.users.ada.email, service.users.ada.password));
+    ({ service, token } = await startSignedInService());
   });
   after(() => service?.stop());
 

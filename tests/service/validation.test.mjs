@@ -11,7 +11,7 @@ import {
   loadDraft,
   newOpId,
   saveDraft,
-  startService,
+  startSignedInService,
 } from './service-harness.mjs';
 
 const mebibyte = 1024 * 1024;
@@ -21,8 +21,7 @@ describe('strict request bodies', () => {
   let token;
   let draft;
   before(async () => {
-    service = await startService({ users: { ada: { email: 'ada@example.test' } } });
-    ({ token } = await service.signIn(service.users.ada.email, service.users.ada.password));
+    ({ service, token } = await startSignedInService());
     const { document } = await createDraft(service, token, { title: 'Steady', text: 'nothing moves' });
     const saved = await saveDraft(service, token, document.id, { baseRev: document.rev, text: 'nothing moves here' });
     assert.equal(saved.json?.outcome, 'saved', saved.text);
