@@ -1,5 +1,5 @@
 # Kovani: `make run` opens the desk, `make test` runs every suite. See README.md.
-.PHONY: all setup ui build run test test-host test-ui test-service test-e2e clean bench
+.PHONY: all setup ui build run test test-host test-ui test-service test-e2e screens clean bench
 
 BUILD_DIR ?= build
 JOBS ?= 2
@@ -40,6 +40,10 @@ test-service: build
 	@scripts/test-all service
 test-e2e: build
 	@scripts/test-all e2e
+
+# The screenshots in docs/screens/, from the real window against the real service.
+screens: build
+	@cd tests/e2e && xvfb-run -a -s "-screen 0 1280x800x24" ../../host/tests/with-secret-service.sh node screens.mjs
 
 bench: build
 	@scripts/bench
