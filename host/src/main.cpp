@@ -38,9 +38,11 @@ using namespace kovani;
 namespace {
 
 QUrl startPage() {
-  if (config::kLoadsDevelopmentServer) return QUrl(QString::fromLatin1(config::kDevelopmentServer) + "/");
-  return QUrl(QStringLiteral("%1://%2/index.html")
-                  .arg(QLatin1String(config::kInterfaceScheme), QLatin1String(config::kInterfaceHost)));
+  if (config::kLoadsDevelopmentServer)
+    return QUrl(QString::fromLatin1(config::kDevelopmentServer) + "/");
+  return QUrl(
+      QStringLiteral("%1://%2/index.html")
+          .arg(QLatin1String(config::kInterfaceScheme), QLatin1String(config::kInterfaceHost)));
 }
 
 void injectScript(QWebEngineProfile& profile, const QString& name, const QString& source) {
@@ -76,7 +78,8 @@ int main(int argc, char** argv) {
   deeplink::DeepLinkService deepLinks(arguments, hostBridge);
   QObject::connect(&singleInstance, &instance::SingleInstance::secondLaunch, &mainWindow,
                    [&](const QStringList& launchArguments, const QString&) {
-                     if (auto link = deeplink::deepLinkFromArguments(launchArguments)) deepLinks.open(*link);
+                     if (auto link = deeplink::deepLinkFromArguments(launchArguments))
+                       deepLinks.open(*link);
                      mainWindow.bringForward();
                    });
   kv::KvService keyValues(store::storeDirectory());
@@ -101,8 +104,8 @@ int main(int argc, char** argv) {
   app::attachAppService(registry);
 
   // 3. Host commands: the session token vault and the desk store files.
-  vault::TokenVault tokenVault({QString::fromUtf8(config::kApplicationId), serviceOrigin,
-                                config::kDevelopmentBuild});
+  vault::TokenVault tokenVault(
+      {QString::fromUtf8(config::kApplicationId), serviceOrigin, config::kDevelopmentBuild});
   tokenVault.attach(registry);
   store::StoreFilesService storeFiles(store::storeDirectory);
   storeFiles.attach(registry);
@@ -129,7 +132,8 @@ int main(int argc, char** argv) {
   QWebChannel channel;
   channel.registerObject(QStringLiteral("kovaniBridge"), &hostBridge);
   page->setWebChannel(&channel, QWebEngineScript::MainWorld);
-  QObject::connect(page, &QWebEnginePage::loadStarted, &hostBridge, &bridge::HostBridge::resetListeners);
+  QObject::connect(page, &QWebEnginePage::loadStarted, &hostBridge,
+                   &bridge::HostBridge::resetListeners);
   mainWindow.view()->setPage(page);
   page->load(home);
   mainWindow.showCentred();

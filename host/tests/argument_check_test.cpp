@@ -1,10 +1,11 @@
+#include "bridge/argument_check.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "bridge/argument_check.h"
 #include "qstring_printer.h"
 
 using kovani::bridge::ArgSpec;
@@ -29,8 +30,10 @@ TEST(ArgumentCheck, NamesTheArgumentAndTheCommand) {
   const Case cases[] = {
       {R"({"name":"a","contents":"b"})", nullptr},
       {R"({"name":"a","contents":"b","limit":3,"body":null,"extra":1})", nullptr},
-      {R"({"contents":"b"})", "invalid args `name` for command `store_write`: missing required key"},
-      {R"({"name":1,"contents":"b"})", "invalid args `name` for command `store_write`: expected a string"},
+      {R"({"contents":"b"})",
+       "invalid args `name` for command `store_write`: missing required key"},
+      {R"({"name":1,"contents":"b"})",
+       "invalid args `name` for command `store_write`: expected a string"},
       {R"({"name":null,"contents":"b"})",
        "invalid args `name` for command `store_write`: expected a string, got null"},
       {R"({"name":"a","contents":"b","limit":2.5})",

@@ -1,10 +1,11 @@
+#include "assets/asset_lookup.h"
+
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <QSet>
 #include <vector>
 
-#include "assets/asset_lookup.h"
 #include "assets/asset_store.h"
 #include "qstring_printer.h"
 
@@ -59,15 +60,17 @@ namespace {
 std::vector<unsigned char> brotli(const QByteArray& input) {
   size_t size = BrotliEncoderMaxCompressedSize(input.size()) + 16;
   std::vector<unsigned char> out(size);
-  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(),
-                        reinterpret_cast<const uint8_t*>(input.data()), &size, out.data());
+  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                        input.size(), reinterpret_cast<const uint8_t*>(input.data()), &size,
+                        out.data());
   out.resize(size);
   return out;
 }
 }  // namespace
 
 TEST(AssetStore, DecompressesAndRefusesDamagedData) {
-  const QByteArray page = "<!doctype html><html><head></head><body><div id=\"root\"></div></body></html>";
+  const QByteArray page =
+      "<!doctype html><html><head></head><body><div id=\"root\"></div></body></html>";
   const auto packed = brotli(page);
   std::vector<unsigned char> damaged = packed;
   damaged.resize(damaged.size() / 2);

@@ -1,6 +1,7 @@
+#include "policy/content_policy.h"
+
 #include <gtest/gtest.h>
 
-#include "policy/content_policy.h"
 #include "qstring_printer.h"
 
 using namespace kovani::policy;
@@ -25,7 +26,8 @@ TEST(ContentPolicy, DevelopmentBuildWidensOnlyScriptsStylesFontsAndConnections) 
 
 TEST(ContentPolicy, MetaGoesRightAfterTheHeadTag) {
   const QString policy = "default-src 'self'";
-  const QByteArray meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'self'\">";
+  const QByteArray meta =
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'self'\">";
   struct Case {
     QByteArray html;
     std::optional<QByteArray> out;
@@ -39,12 +41,14 @@ TEST(ContentPolicy, MetaGoesRightAfterTheHeadTag) {
       {"<html><body><header>x</header></body></html>", std::nullopt},
       {"<html><body>no head</body></html>", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(insertPolicyMeta(c.html, policy), c.out) << c.html.constData();
+  for (const Case& c : cases)
+    EXPECT_EQ(insertPolicyMeta(c.html, policy), c.out) << c.html.constData();
 }
 
 TEST(ContentPolicy, MetaEscapesTheAttribute) {
   const auto out = insertPolicyMeta("<head>", "connect-src \"x\"&<y>");
   ASSERT_TRUE(out);
   EXPECT_EQ(*out,
-            "<head><meta http-equiv=\"Content-Security-Policy\" content=\"connect-src &quot;x&quot;&amp;&lt;y>\">");
+            "<head><meta http-equiv=\"Content-Security-Policy\" content=\"connect-src "
+            "&quot;x&quot;&amp;&lt;y>\">");
 }

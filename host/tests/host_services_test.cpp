@@ -48,7 +48,9 @@ Outcome call(const bridge::CommandRegistry& registry, const QString& name, const
 
 class RecordingEvents : public bridge::EventEmitter {
  public:
-  void emitEvent(const QString& name, const QJsonValue& payload) override { emitted.append({name, payload}); }
+  void emitEvent(const QString& name, const QJsonValue& payload) override {
+    emitted.append({name, payload});
+  }
   bool hasListener(const QString&) const override { return true; }
   QList<QPair<QString, QJsonValue>> emitted;
 };
@@ -71,7 +73,8 @@ TEST(CommandRegistry, RefusesUnknownNamesAndBadArgumentsBeforeRunning) {
   }
   const Outcome bad = call(registry, "opener.open", json(R"({"url":5})"));
   EXPECT_FALSE(bad.ok);
-  EXPECT_EQ(bad.value.toString(), "invalid args `url` for command `opener.open`: expected a string");
+  EXPECT_EQ(bad.value.toString(),
+            "invalid args `url` for command `opener.open`: expected a string");
   EXPECT_EQ(runs, 0);
 
   EXPECT_TRUE(call(registry, "opener.open", json(R"({"url":"x"})")).ok);
@@ -86,7 +89,9 @@ TEST(CommandRegistry, ReplyCompletesOnceAndNeverHangs) {
     reply.reject("late");
     reply.resolve(2);
   }
-  { bridge::Reply dropped([&](bool ok, const QJsonValue& value) { seen.append({ok, value}); }); }
+  {
+    bridge::Reply dropped([&](bool ok, const QJsonValue& value) { seen.append({ok, value}); });
+  }
   ASSERT_EQ(seen.size(), 2);
   EXPECT_EQ(seen[0], qMakePair(true, QJsonValue(1)));
   EXPECT_EQ(seen[1], qMakePair(false, QJsonValue("dropped")));
@@ -98,7 +103,8 @@ TEST(HttpService, RefusesRequestsOutsideTheServiceOriginAndMalformedOnes) {
   bridge::CommandRegistry registry;
   service.attach(registry);
 
-  const Outcome outside = call(registry, "http.send", json(R"({"requestId":"request-0001","method":"GET",
+  const Outcome outside =
+      call(registry, "http.send", json(R"({"requestId":"request-0001","method":"GET",
       "url":"http://example.com/api/","headers":[],"body":null})"));
   EXPECT_FALSE(outside.ok);
   EXPECT_EQ(outside.value, QJsonValue("out_of_scope"));
@@ -108,12 +114,18 @@ TEST(HttpService, RefusesRequestsOutsideTheServiceOriginAndMalformedOnes) {
     const char* argument;  // named in the refusal
   };
   const Case cases[] = {
-      {R"({"requestId":"short","method":"GET","url":"http://localhost:3022/","headers":[]})", "requestId"},
-      {R"({"requestId":"request-0001","method":"get","url":"http://localhost:3022/","headers":[]})", "method"},
-      {R"({"requestId":"request-0001","method":"GET","url":"http://localhost:3022/","headers":[["X-A"]]})", "headers"},
-      {R"({"requestId":"request-0001","method":"GET","url":"http://localhost:3022/","headers":[["X-A","a\r\nSet-Cookie: b"]]})", "headers"},
-      {R"({"requestId":"request-0001","method":"GET","url":"http://localhost:3022/","headers":[["Bad Name","a"]]})", "headers"},
-      {R"({"requestId":"request-0001","method":"POST","url":"http://localhost:3022/","headers":[],"body":"%%%"})", "body"},
+      {R"({"requestId":"short","method":"GET","url":"http://localhost:3022/","headers":[]})",
+       "requestId"},
+      {R"({"requestId":"request-0001","method":"get","url":"http://localhost:3022/","headers":[]})",
+       "method"},
+      {R"({"requestId":"request-0001","method":"GET","url":"http://localhost:3022/","headers":[["X-A"]]})",
+       "headers"},
+      {R"({"requestId":"request-0001","method":"GET","url":"http://localhost:3022/","headers":[["X-A","a\r\nSet-Cookie: b"]]})",
+       "headers"},
+      {R"({"requestId":"request-0001","method":"GET","url":"http://localhost:3022/","headers":[["Bad Name","a"]]})",
+       "headers"},
+      {R"({"requestId":"request-0001","method":"POST","url":"http://localhost:3022/","headers":[],"body":"%%%"})",
+       "body"},
       {R"({"requestId":"request-0001","method":"GET","headers":[]})", "url"},
   };
   for (const Case& c : cases) {
@@ -126,7 +138,8 @@ TEST(HttpService, RefusesRequestsOutsideTheServiceOriginAndMalformedOnes) {
 }
 
 TEST(MenuTree, ReadsValidTreesAndRefusesMalformedOnes) {
-  const auto tree = menu::parseMenuTree(json(R"([{"id":"file","kind":"submenu","text":"File","items":[
+  const auto tree =
+      menu::parseMenuTree(json(R"([{"id":"file","kind":"submenu","text":"File","items":[
       {"id":"new","kind":"item","text":"New","accelerator":"CmdOrCtrl+N"},
       {"kind":"separator"},
       {"id":"gutter","kind":"check","text":"Gutter","checked":true},
@@ -138,15 +151,15 @@ TEST(MenuTree, ReadsValidTreesAndRefusesMalformedOnes) {
   EXPECT_EQ(tree->at(0).items.at(0).accelerator, "CmdOrCtrl+N");
 
   const char* refused[] = {
-      R"([{"id":"new","kind":"item","text":"New"}])",                         // top level must be menus
+      R"([{"id":"new","kind":"item","text":"New"}])",  // top level must be menus
       R"([{"id":"f","kind":"submenu","items":[{"id":"f","kind":"item"}]}])",   // duplicate id
       R"([{"id":"f","kind":"submenu","items":[{"kind":"item"}]}])",            // missing id
       R"([{"id":"f","kind":"submenu","items":[{"id":"x","kind":"radio"}]}])",  // unknown kind
       R"([{"id":"f","kind":"submenu","items":[{"id":"x","kind":"item","enabled":"no"}]}])",
-      R"([{"id":"f","kind":"submenu"}])",                                      // submenu without items
+      R"([{"id":"f","kind":"submenu"}])",                         // submenu without items
       R"([{"id":"a","kind":"submenu","items":[{"id":"b","kind":"submenu","items":[{"id":"c","kind":"submenu","items":[
           {"id":"d","kind":"submenu","items":[{"id":"e","kind":"submenu","items":[{"id":"f","kind":"submenu","items":[
-          {"id":"g","kind":"submenu","items":[]}]}]}]}]}]}]}])",             // too deep
+          {"id":"g","kind":"submenu","items":[]}]}]}]}]}]}]}])",  // too deep
       R"({"id":"f"})",
   };
   for (const char* text : refused) EXPECT_FALSE(menu::parseMenuTree(json(text))) << text;
@@ -168,7 +181,8 @@ TEST(DeepLink, OnlyALaunchWithOneKovaniUrlCarriesOne) {
   service.attach(registry);
   EXPECT_EQ(call(registry, "deepLink.current", {}).value, QJsonValue(QJsonValue::Null));
   service.open("kovani://auth/callback?code=xyz");
-  EXPECT_EQ(call(registry, "deepLink.current", {}).value, QJsonValue("kovani://auth/callback?code=xyz"));
+  EXPECT_EQ(call(registry, "deepLink.current", {}).value,
+            QJsonValue("kovani://auth/callback?code=xyz"));
   ASSERT_EQ(events.emitted.size(), 1);
   EXPECT_EQ(events.emitted[0].first, "deep-link:opened");
 }
@@ -187,11 +201,13 @@ TEST(FileWriting, OnlyPathsPickedInASaveDialogAreWritable) {
   service.attach(registry);
   const QString data = QString::fromLatin1(QByteArray("%PDF-1.7").toBase64());
 
-  const Outcome other = call(registry, "fs.writeFile", QJsonObject{{"path", folder.filePath("other.pdf")}, {"data", data}});
+  const Outcome other = call(registry, "fs.writeFile",
+                             QJsonObject{{"path", folder.filePath("other.pdf")}, {"data", data}});
   EXPECT_EQ(other.value, QJsonValue("out_of_scope"));
   EXPECT_FALSE(QFile::exists(folder.filePath("other.pdf")));
 
-  const Outcome malformed = call(registry, "fs.writeFile", QJsonObject{{"path", picked}, {"data", "@@"}});
+  const Outcome malformed =
+      call(registry, "fs.writeFile", QJsonObject{{"path", picked}, {"data", "@@"}});
   EXPECT_FALSE(malformed.ok);
   EXPECT_FALSE(QFile::exists(picked));
 
@@ -202,11 +218,15 @@ TEST(FileWriting, OnlyPathsPickedInASaveDialogAreWritable) {
 }
 
 TEST(SaveDialog, FiltersFromThePage) {
-  EXPECT_EQ(dialog::saveDialogFilters(json(R"([{"name":"Word document","extensions":["docx"]},{"name":"PDF","extensions":["pdf"]}])")),
-            std::optional<QStringList>({"Word document (*.docx)", "PDF (*.pdf)"}));
+  EXPECT_EQ(
+      dialog::saveDialogFilters(json(
+          R"([{"name":"Word document","extensions":["docx"]},{"name":"PDF","extensions":["pdf"]}])")),
+      std::optional<QStringList>({"Word document (*.docx)", "PDF (*.pdf)"}));
   EXPECT_EQ(dialog::saveDialogFilters(json("[]")), std::optional<QStringList>(QStringList{}));
-  for (const char* bad : {R"([{"name":"X","extensions":["*"]}])", R"([{"name":"X","extensions":[]}])",
-                          R"x([{"name":"X (*.exe)","extensions":["doc"]}])x", R"([{"extensions":["doc"]}])", R"(["docx"])"}) {
+  for (const char* bad :
+       {R"([{"name":"X","extensions":["*"]}])", R"([{"name":"X","extensions":[]}])",
+        R"x([{"name":"X (*.exe)","extensions":["doc"]}])x", R"([{"extensions":["doc"]}])",
+        R"(["docx"])"}) {
     EXPECT_FALSE(dialog::saveDialogFilters(json(bad))) << bad;
   }
 }
@@ -219,22 +239,34 @@ TEST(KeyValueStore, KeepsEntriesInMemoryUntilSavedAndStaysInItsFolder) {
   kv::KvService service(directory);
   service.attach(registry);
 
-  EXPECT_EQ(call(registry, "kv.load", QJsonObject{{"name", "kovani-prefs.json"}}).value, QJsonValue(QJsonObject{}));
-  EXPECT_TRUE(call(registry, "kv.set", QJsonObject{{"name", "kovani-prefs.json"}, {"key", "prefs"}, {"value", QJsonObject{{"theme", "dark"}}}}).ok);
+  EXPECT_EQ(call(registry, "kv.load", QJsonObject{{"name", "kovani-prefs.json"}}).value,
+            QJsonValue(QJsonObject{}));
+  EXPECT_TRUE(call(registry, "kv.set",
+                   QJsonObject{{"name", "kovani-prefs.json"},
+                               {"key", "prefs"},
+                               {"value", QJsonObject{{"theme", "dark"}}}})
+                  .ok);
   EXPECT_FALSE(QFile::exists(directory + "/kovani-prefs.json"));
   EXPECT_TRUE(call(registry, "kv.save", QJsonObject{{"name", "kovani-prefs.json"}}).ok);
 
   kv::KvService reopened(directory);
   bridge::CommandRegistry second;
   reopened.attach(second);
-  EXPECT_EQ(call(second, "kv.get", QJsonObject{{"name", "kovani-prefs.json"}, {"key", "prefs"}}).value,
-            QJsonValue(QJsonObject{{"theme", "dark"}}));
-  EXPECT_EQ(call(second, "kv.get", QJsonObject{{"name", "kovani-prefs.json"}, {"key", "missing"}}).value,
-            QJsonValue(QJsonValue::Null));
-  EXPECT_EQ(call(second, "kv.delete", QJsonObject{{"name", "kovani-prefs.json"}, {"key", "prefs"}}).value, QJsonValue(true));
+  EXPECT_EQ(
+      call(second, "kv.get", QJsonObject{{"name", "kovani-prefs.json"}, {"key", "prefs"}}).value,
+      QJsonValue(QJsonObject{{"theme", "dark"}}));
+  EXPECT_EQ(
+      call(second, "kv.get", QJsonObject{{"name", "kovani-prefs.json"}, {"key", "missing"}}).value,
+      QJsonValue(QJsonValue::Null));
+  EXPECT_EQ(
+      call(second, "kv.delete", QJsonObject{{"name", "kovani-prefs.json"}, {"key", "prefs"}}).value,
+      QJsonValue(true));
 
-  for (const char* name : {"../escape.json", "/etc/passwd", ".hidden.json", "prefs.txt", "a/b.json", ""}) {
-    EXPECT_EQ(call(registry, "kv.load", QJsonObject{{"name", name}}).value, QJsonValue("out_of_scope")) << name;
+  for (const char* name :
+       {"../escape.json", "/etc/passwd", ".hidden.json", "prefs.txt", "a/b.json", ""}) {
+    EXPECT_EQ(call(registry, "kv.load", QJsonObject{{"name", name}}).value,
+              QJsonValue("out_of_scope"))
+        << name;
   }
 }
 
@@ -247,5 +279,6 @@ TEST(KeyValueStore, MalformedFileReadsAsEmpty) {
   bridge::CommandRegistry registry;
   kv::KvService service(folder.path());
   service.attach(registry);
-  EXPECT_EQ(call(registry, "kv.load", QJsonObject{{"name", "kovani-prefs.json"}}).value, QJsonValue(QJsonObject{}));
+  EXPECT_EQ(call(registry, "kv.load", QJsonObject{{"name", "kovani-prefs.json"}}).value,
+            QJsonValue(QJsonObject{}));
 }

@@ -39,7 +39,9 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 class BusyFileSystem : public store::FileSystem {
  public:
   BusyFileSystem(int openRefusals, int replaceRefusals)
-      : real_(store::systemFileSystem()), openRefusals_(openRefusals), replaceRefusals_(replaceRefusals) {}
+      : real_(store::systemFileSystem()),
+        openRefusals_(openRefusals),
+        replaceRefusals_(replaceRefusals) {}
   bool makeDirectories(const QString& d) override { return real_->makeDirectories(d); }
   store::StepResult openTruncated(const QString& path) override {
     ++opens;
@@ -74,7 +76,7 @@ TEST(DeskStoreName, AcceptsOnlyTheExactShape) {
       {"kovani-desk-0123abcd/89ef4567.json", false},  // a path separator
       {"../kovani-desk-0123abcd-89ef4567.json", false},
       {"kovani-desk-0123abcd\\89ef4567.json", false},
-      {"kovani-desk-0123abcd.json", false},  // one group
+      {"kovani-desk-0123abcd.json", false},            // one group
       {"kovani-desk-0123abcd9-89ef4567.json", false},  // a ninth digit
       {"kovani-desk-0123abcd-89ef45679.json", false},
       {"kovani-desk-0123abcg-89ef4567.json", false},
@@ -83,7 +85,8 @@ TEST(DeskStoreName, AcceptsOnlyTheExactShape) {
       {"kovani-desk--.json", false},
       {"", false},
   };
-  for (const auto& [name, valid] : cases) EXPECT_EQ(store::isDeskStoreFileName(name), valid) << name;
+  for (const auto& [name, valid] : cases)
+    EXPECT_EQ(store::isDeskStoreFileName(name), valid) << name;
 }
 
 TEST(StoreFiles, ReadsAndWritesWholeFiles) {
@@ -95,7 +98,9 @@ TEST(StoreFiles, ReadsAndWritesWholeFiles) {
   EXPECT_EQ(before.error, "");
   EXPECT_EQ(before.value, QJsonValue(QJsonValue::Null));
 
-  const QString text = QString::fromUtf8("{\"title\":\"Łódź — “rain” ✍️ \\u0000\",\"body\":\"\xEF\xBB\xBF""line\\n\"}");
+  const QString text = QString::fromUtf8(
+      "{\"title\":\"Łódź — “rain” ✍️ \\u0000\",\"body\":\"\xEF\xBB\xBF"
+      "line\\n\"}");
   auto written = StoreFilesService::write(directory, kName, text);
   EXPECT_EQ(written.error, "");
   EXPECT_EQ(fileBytes(QDir(directory).filePath(kName)), text.toUtf8());  // nothing added
@@ -154,13 +159,15 @@ TEST(AtomicStore, RetriesAFileHeldForAMomentAndGivesUpOnOneThatStaysHeld) {
     writeBytes(root.filePath(kName), "old");
     BusyFileSystem files(c.openRefusals, c.replaceRefusals);
     std::vector<int> waits;
-    const bool written = store::atomicReplace(files, root.path(), kName, "new",
-                                              [&](std::chrono::milliseconds wait) { waits.push_back(wait.count()); });
+    const bool written = store::atomicReplace(
+        files, root.path(), kName, "new",
+        [&](std::chrono::milliseconds wait) { waits.push_back(wait.count()); });
     EXPECT_EQ(written, c.written) << c.what;
     EXPECT_EQ(waits, c.waits) << c.what;
     EXPECT_LE(files.opens, 6) << c.what;
     EXPECT_LE(files.replaces, 6) << c.what;
-    EXPECT_EQ(fileBytes(root.filePath(kName)), c.written ? QByteArray("new") : QByteArray("old")) << c.what;
+    EXPECT_EQ(fileBytes(root.filePath(kName)), c.written ? QByteArray("new") : QByteArray("old"))
+        << c.what;
   }
 }
 
@@ -181,25 +188,33 @@ TEST(StoreFiles, CommandsAnswerFromTheWorkerPool) {
 
   auto call = [&](const QString& name, const QJsonObject& args) {
     auto answer = std::make_shared<std::optional<std::pair<bool, QJsonValue>>>();
-    registry.dispatch(name, args, std::make_shared<bridge::Reply>([answer](bool ok, const QJsonValue& v) {
-      *answer = std::make_pair(ok, v);
-    }));
+    registry.dispatch(name, args,
+                      std::make_shared<bridge::Reply>([answer](bool ok, const QJsonValue& v) {
+                        *answer = std::make_pair(ok, v);
+                      }));
     QElapsedTimer clock;
     clock.start();
-    while (!*answer && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!*answer && clock.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(answer->has_value()) << name.toStdString();
     return answer->value_or(std::make_pair(false, QJsonValue("no answer")));
   };
 
-  EXPECT_EQ(call("store_read", {{"name", kName}}), std::make_pair(true, QJsonValue(QJsonValue::Null)));
-  EXPECT_EQ(call("store_write", {{"name", kName}, {"contents", "{\"pieces\":[]}"}}), std::make_pair(true, QJsonValue(QJsonValue::Null)));
-  EXPECT_EQ(call("store_read", {{"name", kName}}), std::make_pair(true, QJsonValue("{\"pieces\":[]}")));
-  EXPECT_EQ(call("store_read", {{"name", "KOVANI.json"}}), std::make_pair(false, QJsonValue("store_bad_name")));
+  EXPECT_EQ(call("store_read", {{"name", kName}}),
+            std::make_pair(true, QJsonValue(QJsonValue::Null)));
+  EXPECT_EQ(call("store_write", {{"name", kName}, {"contents", "{\"pieces\":[]}"}}),
+            std::make_pair(true, QJsonValue(QJsonValue::Null)));
+  EXPECT_EQ(call("store_read", {{"name", kName}}),
+            std::make_pair(true, QJsonValue("{\"pieces\":[]}")));
+  EXPECT_EQ(call("store_read", {{"name", "KOVANI.json"}}),
+            std::make_pair(false, QJsonValue("store_bad_name")));
   const auto malformed = call("store_write", {{"name", kName}});
   EXPECT_FALSE(malformed.first);
-  EXPECT_EQ(malformed.second.toString(), "invalid args `contents` for command `store_write`: missing required key");
+  EXPECT_EQ(malformed.second.toString(),
+            "invalid args `contents` for command `store_write`: missing required key");
   askedFolder.clear();
-  EXPECT_EQ(call("store_write", {{"name", kName}, {"contents", "{}"}}), std::make_pair(false, QJsonValue("store_no_dir")));
+  EXPECT_EQ(call("store_write", {{"name", kName}, {"contents", "{}"}}),
+            std::make_pair(false, QJsonValue("store_no_dir")));
 }
 
 // Kills a writer at random moments during a few hundred writes: the file must always be one
@@ -242,7 +257,8 @@ TEST(AtomicStore, AKilledWriterLeavesAWholeFile) {
     ASSERT_GE(lastReported, next) << "the writer's first report was lost";
     const QByteArray content = fileBytes(root.filePath(kName));
     const std::optional<long> version = storeVersionOf(content);
-    ASSERT_TRUE(version.has_value()) << "torn file after kill " << kills << " (" << content.size() << " bytes)";
+    ASSERT_TRUE(version.has_value())
+        << "torn file after kill " << kills << " (" << content.size() << " bytes)";
     ASSERT_GE(*version, lastReported) << "a version reported written was lost";
     ASSERT_LE(*version, lastReported + 1) << "a version that was never written";
     writes += *version - next + 1;

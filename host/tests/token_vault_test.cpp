@@ -1,11 +1,13 @@
 // The token vault against a real Secret Service (run under with-secret-service.sh, which
 // starts a private session bus and an unlocked gnome-keyring).
+#include "vault/token_vault.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
@@ -13,7 +15,6 @@
 
 #include "bridge/command_registry.h"
 #include "qstring_printer.h"
-#include "vault/token_vault.h"
 #include "vault/vault_codes.h"
 
 using namespace kovani;
@@ -42,9 +43,10 @@ class VaultTest : public ::testing::Test {
   // Runs one command and waits for its answer on the event loop.
   Outcome call(const QString& name, const QJsonObject& args) {
     auto outcome = std::make_shared<Outcome>();
-    registry_.dispatch(name, args, std::make_shared<bridge::Reply>([outcome](bool ok, const QJsonValue& v) {
-      *outcome = {true, ok, v};
-    }));
+    registry_.dispatch(name, args,
+                       std::make_shared<bridge::Reply>([outcome](bool ok, const QJsonValue& v) {
+                         *outcome = {true, ok, v};
+                       }));
     QElapsedTimer clock;
     clock.start();
     while (!outcome->completed && clock.elapsed() < kAnswerBoundMs) {
@@ -59,8 +61,9 @@ class VaultTest : public ::testing::Test {
 };
 
 QDBusMessage secretService(const QString& method, const QVariantList& arguments) {
-  QDBusMessage message = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets",
-                                                        "org.freedesktop.Secret.Service", method);
+  QDBusMessage message =
+      QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                     "org.freedesktop.Secret.Service", method);
   message.setArguments(arguments);
   return QDBusConnection::sessionBus().call(message, QDBus::Block, kAnswerBoundMs);
 }
@@ -108,14 +111,16 @@ TEST_F(VaultTest, ChecksRunInOrderBeforeTheStore) {
   for (const Case& c : cases) {
     const Outcome outcome = call(c.command, c.args);
     EXPECT_FALSE(outcome.ok) << c.command;
-    EXPECT_EQ(outcome.value, QJsonValue(c.code)) << c.command << " " << c.args.value("origin").toString().toStdString();
+    EXPECT_EQ(outcome.value, QJsonValue(c.code))
+        << c.command << " " << c.args.value("origin").toString().toStdString();
   }
 }
 
 TEST_F(VaultTest, ALockedKeyringIsNotReadAsNoSession) {
   ASSERT_TRUE(call("token_set", {{"origin", kOrigin}, {"token", "kept"}}).ok);
-  const QDBusMessage locked = secretService(
-      "Lock", {QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath("/org/freedesktop/secrets/aliases/default")})});
+  const QDBusMessage locked =
+      secretService("Lock", {QVariant::fromValue(QList<QDBusObjectPath>{
+                                QDBusObjectPath("/org/freedesktop/secrets/aliases/default")})});
   ASSERT_NE(locked.type(), QDBusMessage::ErrorMessage) << locked.errorMessage().toStdString();
 
   for (const char* command : {"token_get", "token_clear"}) {
@@ -126,7 +131,8 @@ TEST_F(VaultTest, ALockedKeyringIsNotReadAsNoSession) {
 
   // The failed clear removed nothing: the credential is still there, among the locked items.
   qDBusRegisterMetaType<QMap<QString, QString>>();
-  QMap<QString, QString> attributes{{"user", vault::credentialAccount(kOrigin)}, {"server", "test.kovani.desktop"}};
+  QMap<QString, QString> attributes{{"user", vault::credentialAccount(kOrigin)},
+                                    {"server", "test.kovani.desktop"}};
   const QDBusMessage search = secretService("SearchItems", {QVariant::fromValue(attributes)});
   ASSERT_EQ(search.arguments().size(), 2) << search.errorMessage().toStdString();
   EXPECT_EQ(qdbus_cast<QList<QDBusObjectPath>>(search.arguments().at(0)).size(), 0);
@@ -136,20 +142,29 @@ TEST_F(VaultTest, ALockedKeyringIsNotReadAsNoSession) {
 TEST(VaultCodes, OriginShapeAndStoreErrors) {
   using vault::isServedOrigin;
   EXPECT_TRUE(isServedOrigin("https://kovani.example", "https://kovani.example", false));
-  EXPECT_TRUE(isServedOrigin("https://desk.kovani.example:8443", "https://desk.kovani.example:8443", false));
+  EXPECT_TRUE(isServedOrigin("https://desk.kovani.example:8443", "https://desk.kovani.example:8443",
+                             false));
   EXPECT_TRUE(isServedOrigin("http://localhost:3022", "http://localhost:3022", true));
-  EXPECT_FALSE(isServedOrigin("http://localhost:3022", "http://localhost:3022", false));  // not a dev build
+  EXPECT_FALSE(
+      isServedOrigin("http://localhost:3022", "http://localhost:3022", false));  // not a dev build
   EXPECT_FALSE(isServedOrigin("https://Kovani.example", "https://Kovani.example", false));
-  EXPECT_FALSE(isServedOrigin("https://kovani.example:123456", "https://kovani.example:123456", false));
+  EXPECT_FALSE(
+      isServedOrigin("https://kovani.example:123456", "https://kovani.example:123456", false));
   EXPECT_FALSE(isServedOrigin("https://", "https://", false));
   EXPECT_FALSE(isServedOrigin("https://kovani.example/", "https://kovani.example", false));
   EXPECT_FALSE(isServedOrigin("http://kovani.example", "http://kovani.example", true));
 
-  EXPECT_EQ(vault::outcomeOf(QKeychain::NoBackendAvailable).error, std::optional<QString>("keychain_unavailable"));
-  EXPECT_EQ(vault::outcomeOf(QKeychain::AccessDeniedByUser).error, std::optional<QString>("keychain_denied"));
-  EXPECT_EQ(vault::outcomeOf(QKeychain::AccessDenied).error, std::optional<QString>("keychain_denied"));
-  EXPECT_EQ(vault::outcomeOf(QKeychain::OtherError).error, std::optional<QString>("keychain_failed"));
-  EXPECT_EQ(vault::outcomeOf(QKeychain::CouldNotDeleteEntry).error, std::optional<QString>("keychain_failed"));
+  EXPECT_EQ(vault::outcomeOf(QKeychain::NoBackendAvailable).error,
+            std::optional<QString>("keychain_unavailable"));
+  EXPECT_EQ(vault::outcomeOf(QKeychain::AccessDeniedByUser).error,
+            std::optional<QString>("keychain_denied"));
+  EXPECT_EQ(vault::outcomeOf(QKeychain::AccessDenied).error,
+            std::optional<QString>("keychain_denied"));
+  EXPECT_EQ(vault::outcomeOf(QKeychain::OtherError).error,
+            std::optional<QString>("keychain_failed"));
+  EXPECT_EQ(vault::outcomeOf(QKeychain::CouldNotDeleteEntry).error,
+            std::optional<QString>("keychain_failed"));
   EXPECT_EQ(vault::outcomeOf(QKeychain::EntryNotFound).error, std::nullopt);
-  EXPECT_EQ(vault::credentialAccount("https://kovani.example"), "kovani.session_token@https://kovani.example");
+  EXPECT_EQ(vault::credentialAccount("https://kovani.example"),
+            "kovani.session_token@https://kovani.example");
 }

@@ -1,7 +1,8 @@
+#include "scope/url_scope.h"
+
 #include <gtest/gtest.h>
 
 #include "qstring_printer.h"
-#include "scope/url_scope.h"
 
 using namespace kovani::scope;
 
@@ -14,13 +15,13 @@ TEST(UrlScope, HttpClientReachesOnlyTheServiceOrigin) {
       {"http://localhost:3022/api/v1/desk/drafts/", true},
       {"http://localhost:3022/", true},
       {"http://localhost:3022/api/chat/stream/?q=a%2Fb", true},
-      {"http://localhost:3022", false},                       // the pattern is origin + "/*"
-      {"http://localhost:30221/api/", false},                 // another port
-      {"http://localhost:3022.evil.example/api/", false},     // another host
-      {"http://localhost:3022@evil.example/api/", false},     // user info trick
-      {"http://user:pw@localhost:3022/api/", false},          // credentials
-      {"https://localhost:3022/api/", false},                 // another scheme
-      {"http://127.0.0.1:3022/api/", false},                  // same machine, other origin text
+      {"http://localhost:3022", false},                    // the pattern is origin + "/*"
+      {"http://localhost:30221/api/", false},              // another port
+      {"http://localhost:3022.evil.example/api/", false},  // another host
+      {"http://localhost:3022@evil.example/api/", false},  // user info trick
+      {"http://user:pw@localhost:3022/api/", false},       // credentials
+      {"https://localhost:3022/api/", false},              // another scheme
+      {"http://127.0.0.1:3022/api/", false},               // same machine, other origin text
       {"http://LOCALHOST:3022/api/", false},
       {"http://evil.example/http://localhost:3022/", false},
       {"http://localhost:3022/\\evil.example/", false},
@@ -28,7 +29,8 @@ TEST(UrlScope, HttpClientReachesOnlyTheServiceOrigin) {
       {"ftp://localhost:3022/", false},
       {"", false},
   };
-  for (const auto& [url, allowed] : cases) EXPECT_EQ(isUnderServiceOrigin(url, kOrigin), allowed) << url;
+  for (const auto& [url, allowed] : cases)
+    EXPECT_EQ(isUnderServiceOrigin(url, kOrigin), allowed) << url;
   EXPECT_FALSE(isUnderServiceOrigin("http://localhost:3022/x", ""));
 }
 

@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
       source << static_cast<unsigned>(packed[b]) << ',';
     }
     source << "};\n";
-    table << "    {\"" << cEscapedPath(paths[i]) << "\", file" << i << ", sizeof(file" << i
-          << "), " << bytes.size() << "u},\n";
+    table << "    {\"" << cEscapedPath(paths[i]) << "\", file" << i << ", sizeof(file" << i << "), "
+          << bytes.size() << "u},\n";
   }
   source << "}  // namespace\n\nconst EmbeddedFile kEmbeddedFiles[] = {\n"
          << table.str() << "};\nconst std::size_t kEmbeddedFileCount = " << paths.size()

@@ -41,9 +41,7 @@ describe("boot", () => {
   it("stops before anything else when a build setting is invalid", () => {
     const doc = pageWithRoot();
     const win = new EventTarget() as Window;
-    expect(() => boot(doc, win, () => computeBuildSettings("staging", "https://desk.example.com"))).toThrow(
-      BuildSettingsError,
-    );
+    expect(() => boot(doc, win, () => computeBuildSettings("staging", "https://desk.example.com"))).toThrow(BuildSettingsError);
     expect(pressF5(win)).toBe(false);
     expect(doc.getElementById("root")?.childNodes).toHaveLength(0);
   });
@@ -51,9 +49,7 @@ describe("boot", () => {
   it("stops when the page has no #root and draws nothing", () => {
     const doc = document.implementation.createHTMLDocument("Kovani");
     const emptyBody = doc.body.outerHTML;
-    expect(() => boot(doc, new EventTarget() as Window, validSettings)).toThrow(
-      new Error("index.html is missing #root"),
-    );
+    expect(() => boot(doc, new EventTarget() as Window, validSettings)).toThrow(new Error("index.html is missing #root"));
     expect(doc.body.outerHTML).toBe(emptyBody);
   });
 });

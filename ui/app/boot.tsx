@@ -11,11 +11,7 @@ const missingRootMessage = "index.html is missing #root";
  * reload keys, then renders the context tree into #root. Throws (and draws
  * nothing) when a setting is invalid or the root element is missing.
  */
-export function boot(
-  doc: Document = document,
-  win: Window = window,
-  settings: () => BuildSettings = buildSettings,
-): Root {
+export function boot(doc: Document = document, win: Window = window, settings: () => BuildSettings = buildSettings): Root {
   settings();
   installReloadGuard(win);
   const container = doc.getElementById("root");

@@ -12,9 +12,7 @@ describe("start page", () => {
   it("describes the document", () => {
     expect(page.documentElement.lang).toBe("en");
     expect(page.characterSet).toBe("UTF-8");
-    expect(page.querySelector("meta[name=viewport]")?.getAttribute("content")).toBe(
-      "width=device-width, initial-scale=1.0",
-    );
+    expect(page.querySelector("meta[name=viewport]")?.getAttribute("content")).toBe("width=device-width, initial-scale=1.0");
     expect(page.title).toBe("Kovani");
   });
 
@@ -83,7 +81,8 @@ function themeVariables(css: string, selector: string): Map<string, string> {
 }
 
 function rgb(hex: string): number[] {
-  const digits = hex.length === 4 ? Array.from(hex.slice(1), (digit) => digit + digit) : [hex.slice(1, 3), hex.slice(3, 5), hex.slice(5, 7)];
+  const digits =
+    hex.length === 4 ? Array.from(hex.slice(1), (digit) => digit + digit) : [hex.slice(1, 3), hex.slice(3, 5), hex.slice(5, 7)];
   return digits.map((pair) => parseInt(pair, 16));
 }
 
@@ -115,14 +114,17 @@ describe("stylesheet", () => {
     expect(new RegExp(`${escaped}\\s*{[^}]*color-scheme:\\s*${scheme};`).test(stylesheet)).toBe(true);
   });
 
-  it.each(themes)("%s writes out --control-edge as the muted ink mixed into raised surface", (_theme, selector, _scheme, share) => {
-    const variables = themeVariables(stylesheet, selector);
-    const muted = rgb(variables.get("--color-ink-muted") ?? "");
-    const raised = rgb(variables.get("--color-surface-raised") ?? "");
-    const edge = rgb(variables.get("--control-edge") ?? "");
-    const mixed = muted.map((channel, index) => channel * share + (raised[index] ?? NaN) * (1 - share));
-    edge.forEach((channel, index) => expect(Math.abs(channel - (mixed[index] ?? NaN))).toBeLessThanOrEqual(0.5));
-  });
+  it.each(themes)(
+    "%s writes out --control-edge as the muted ink mixed into raised surface",
+    (_theme, selector, _scheme, share) => {
+      const variables = themeVariables(stylesheet, selector);
+      const muted = rgb(variables.get("--color-ink-muted") ?? "");
+      const raised = rgb(variables.get("--color-surface-raised") ?? "");
+      const edge = rgb(variables.get("--control-edge") ?? "");
+      const mixed = muted.map((channel, index) => channel * share + (raised[index] ?? NaN) * (1 - share));
+      edge.forEach((channel, index) => expect(Math.abs(channel - (mixed[index] ?? NaN))).toBeLessThanOrEqual(0.5));
+    },
+  );
 });
 
 describe("latin code points", () => {

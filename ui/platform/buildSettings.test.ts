@@ -56,12 +56,24 @@ describe("computeBuildSettings", () => {
   });
 
   const failures: Array<[string, string, string]> = [
-    ["staging", "https://desk.example.com", 'Invalid build setting appEnv "staging": must be one of development, preview, production'],
+    [
+      "staging",
+      "https://desk.example.com",
+      'Invalid build setting appEnv "staging": must be one of development, preview, production',
+    ],
     ["", "https://desk.example.com", 'Invalid build setting appEnv "": must be one of development, preview, production'],
-    ["Production", "https://desk.example.com", 'Invalid build setting appEnv "Production": must be one of development, preview, production'],
+    [
+      "Production",
+      "https://desk.example.com",
+      'Invalid build setting appEnv "Production": must be one of development, preview, production',
+    ],
     ["development", "http://localhost/", `Invalid build setting apiBaseUrl "http://localhost/": ${trailingSlash}`],
     ["development", "http://localhost", `Invalid build setting apiBaseUrl "http://localhost": ${notHttps}`],
-    ["production", "http://localhost:3022", 'Invalid build setting apiBaseUrl "http://localhost:3022": a production build must use https.'],
+    [
+      "production",
+      "http://localhost:3022",
+      'Invalid build setting apiBaseUrl "http://localhost:3022": a production build must use https.',
+    ],
     ["development", 'https://a"b@x.example', `Invalid build setting apiBaseUrl "https://a\\"b@x.example": ${credentials}`],
   ];
 

@@ -49,8 +49,7 @@ export function apiBaseUrlProblem(appEnv: AppEnv, url: string): string | null {
   if (url.endsWith("/")) return "must not end with '/'";
 
   const parsed = parseUrl(url);
-  const isLocalHttp =
-    url.startsWith("http:") && parsed !== null && parsed.hostname === "localhost" && parsed.port !== "";
+  const isLocalHttp = url.startsWith("http:") && parsed !== null && parsed.hostname === "localhost" && parsed.port !== "";
   if (!url.startsWith("https://") && !isLocalHttp) {
     return "must be https, or http on localhost for development";
   }

@@ -195,10 +195,7 @@ describe.skipIf(!serverBuilt)(suiteName, () => {
     expect(stale).toMatchObject({ code: "rev_stale" });
     expect(await api.purgeDraft(document.id, trashed.rev)).toEqual({ purged: true });
     expect((await transport.list()).purged.map((entry) => entry.id)).toContain(document.id);
-    const recreate = await rejectionOf(
-      TransportError,
-      transport.create({ clientId: "contract-trash-1", kind: "poem" }),
-    );
+    const recreate = await rejectionOf(TransportError, transport.create({ clientId: "contract-trash-1", kind: "poem" }));
     expect(recreate).toMatchObject({ kind: "http_4xx", status: 410, code: "gone_forever" });
 
     const { project } = await api.createProject({ kind: "poem_collection", title: "Sea", withFirstChapter: false });
@@ -222,10 +219,7 @@ describe.skipIf(!serverBuilt)(suiteName, () => {
     for (let count = active.length + archived.length; count < limit; count++) {
       await api.createProject({ kind: "poem_collection", withFirstChapter: false });
     }
-    const capped = await rejectionOf(
-      DeskApiError,
-      api.createProject({ kind: "poem_collection", withFirstChapter: false }),
-    );
+    const capped = await rejectionOf(DeskApiError, api.createProject({ kind: "poem_collection", withFirstChapter: false }));
     expect(capped).toMatchObject({ code: "capped", cap: "projects", retryable: false });
   });
 
@@ -287,10 +281,7 @@ describe.skipIf(!serverBuilt)(suiteName, () => {
     expect(load).toMatchObject({ kind: "unknown", message: "contract violation", status: 200 });
     const [version] = (await transport.versions(draftId)).versions;
     if (version === undefined) throw new Error("the draft has no versions");
-    const restore = await rejectionOf(
-      DeskApiError,
-      apiWith(rewritingRequest(withoutRev)).restoreVersion(draftId, version.id),
-    );
+    const restore = await rejectionOf(DeskApiError, apiWith(rewritingRequest(withoutRev)).restoreVersion(draftId, version.id));
     expect(restore).toMatchObject({ code: "unknown", status: 200 });
   });
 });

@@ -23,24 +23,13 @@ import type {
 import type { ExportFormat } from "./contracts/export";
 import type { FormSlug, SetFormAnswer } from "./contracts/forms";
 import type { InboxListAnswer, InboxQuery, MarkInboxReadAnswer, MarkInboxReadRequest } from "./contracts/inbox";
-import type {
-  PublicationDetailsRequest,
-  PublicationRecord,
-  PublishRequest,
-  ThemeSearchAnswer,
-} from "./contracts/publication";
+import type { PublicationDetailsRequest, PublicationRecord, PublishRequest, ThemeSearchAnswer } from "./contracts/publication";
 import { isIdentifier } from "./contracts/scalars";
 import type { ToolsStatusAnswer } from "./contracts/textTools";
 import { deskApiErrorOf, type DeskApiError, type ServiceFailure } from "./errors";
 import type { RequestFunction } from "./request";
 import { serviceRoutes, type RouteKey } from "./routes";
-import {
-  createServiceClient,
-  type FileDownload,
-  type RouteAnswer,
-  type RouteCall,
-  type ServiceResult,
-} from "./serviceClient";
+import { createServiceClient, type FileDownload, type RouteAnswer, type RouteCall, type ServiceResult } from "./serviceClient";
 
 // The Desk API: the service client's routes as operations of the signed-in
 // desk, failing with DeskApiError. Every argument is checked by the client
@@ -195,8 +184,7 @@ export function createDeskApi(options: DeskApiOptions): DeskApi {
 
     getPublication: (draftId) => call("getPublication", { params: { id: draftId } }),
     publish: (draftId, request) => call("publish", { params: { id: draftId }, body: request }),
-    updatePublicationDetails: (draftId, request) =>
-      call("updatePublicationDetails", { params: { id: draftId }, body: request }),
+    updatePublicationDetails: (draftId, request) => call("updatePublicationDetails", { params: { id: draftId }, body: request }),
     withdrawPublication: (draftId) => call("withdrawPublication", { params: { id: draftId } }),
     async searchPublishThemes(draftId, query) {
       const q = typeof query === "string" ? query.trim() : query;

@@ -116,7 +116,6 @@ describe("Desk API requests: refusals", () => {
     expect(answer).toEqual({ document: draftRecord });
     expect(failures).toEqual([]);
   });
-
 });
 
 describe("Desk API requests: tokens and 401", () => {

@@ -151,10 +151,7 @@ function codeOfFileStatus(status: number): DeskApiErrorCode {
 }
 
 /** The Desk API's view of a failure of route: a download's refusal is read by status alone. */
-export function deskApiErrorOf(
-  failure: ServiceFailure,
-  route: Pick<RouteDefinition, "answer" | "envelope">,
-): DeskApiError {
+export function deskApiErrorOf(failure: ServiceFailure, route: Pick<RouteDefinition, "answer" | "envelope">): DeskApiError {
   switch (failure.kind) {
     case "no_token":
       return new DeskApiError("unauthorized");
@@ -204,12 +201,7 @@ export class TransportError extends Error {
    * message: "timeout", "network", "HTTP {status}", the envelope's code,
    * "malformed response" or "contract violation".
    */
-  constructor(
-    kind: TransportErrorKind,
-    message: string,
-    status: number | null = null,
-    code: ServiceErrorCode | null = null,
-  ) {
+  constructor(kind: TransportErrorKind, message: string, status: number | null = null, code: ServiceErrorCode | null = null) {
     super(message);
     this.kind = kind;
     this.status = status;

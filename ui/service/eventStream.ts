@@ -49,9 +49,7 @@ export function createEventStreamReader<S extends z.ZodType>(schema: S): EventSt
   let rejected = 0;
 
   // Null when the frame holds only blank and comment lines.
-  function parseFrame(
-    frame: string,
-  ): { accepted: true; event: z.output<S>; name: string } | { accepted: false } | null {
+  function parseFrame(frame: string): { accepted: true; event: z.output<S>; name: string } | { accepted: false } | null {
     const lines = frame.split("\n").map((line) => (line.endsWith("\r") ? line.slice(0, -1) : line));
     if (lines.every(isSkippedLine)) return null;
     let name = "";

@@ -83,10 +83,7 @@ export function sentHeader(request: RecordedRequest | undefined, name: string): 
 }
 
 /** The rejection of promise, which must be an instance of kind. */
-export async function rejectionOf<E>(
-  kind: abstract new (...args: never[]) => E,
-  promise: Promise<unknown>,
-): Promise<E> {
+export async function rejectionOf<E>(kind: abstract new (...args: never[]) => E, promise: Promise<unknown>): Promise<E> {
   const reason = await promise.then(
     () => null,
     (error: unknown) => error,

@@ -126,24 +126,10 @@ describe("createHttpTransport: failures", () => {
       false,
     ],
     ["404 with an envelope", { status: 404, body: envelope("not_found") }, "http_4xx", "not_found", "not_found", false],
-    [
-      "410 gone_forever",
-      { status: 410, body: envelope("gone_forever") },
-      "http_4xx",
-      "gone_forever",
-      "gone_forever",
-      false,
-    ],
+    ["410 gone_forever", { status: 410, body: envelope("gone_forever") }, "http_4xx", "gone_forever", "gone_forever", false],
     ["413 with HTML", { status: 413, body: "<html/>" }, "http_4xx", null, "HTTP 413", false],
     ["503 without a body", { status: 503 }, "http_5xx", null, "HTTP 503", true],
-    [
-      "500 with an envelope",
-      { status: 500, body: envelope("server_error") },
-      "http_5xx",
-      "server_error",
-      "server_error",
-      true,
-    ],
+    ["500 with an envelope", { status: 500, body: envelope("server_error") }, "http_5xx", "server_error", "server_error", true],
     ["400 with a code outside the list", { status: 400, body: envelope("bogus") }, "http_4xx", null, "HTTP 400", false],
     ["304 not accepted", { status: 304 }, "unknown", null, "HTTP 304", false],
     ["200 that is not JSON", { status: 200, body: "<html/>" }, "unknown", null, "malformed response", false],
@@ -170,10 +156,7 @@ describe("createHttpTransport: failures", () => {
     ["409", 409],
   ])("fails a save answered %s that matches no outcome with a contract violation", async (_, status) => {
     const { transport } = transportWith({ status, body: { outcome: "merged", rev: 4 } });
-    const error = await rejectionOf(
-      TransportError,
-      transport.save(7, { opId: "op-000001", baseRev: 3, contentJson: doc }),
-    );
+    const error = await rejectionOf(TransportError, transport.save(7, { opId: "op-000001", baseRev: 3, contentJson: doc }));
     expect(error).toMatchObject({ kind: "unknown", message: "contract violation", status });
   });
 
@@ -184,10 +167,7 @@ describe("createHttpTransport: failures", () => {
   });
 
   it("sends without Authorization when there is no token", async () => {
-    const { transport, requests } = transportWith(
-      { status: 200, body: { document: draftRecord } },
-      { getToken: () => null },
-    );
+    const { transport, requests } = transportWith({ status: 200, body: { document: draftRecord } }, { getToken: () => null });
     await transport.load(7);
     expect(sentHeader(requests[0], "Authorization")).toBeNull();
   });

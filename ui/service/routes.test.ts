@@ -72,13 +72,7 @@ describe("the route table", () => {
 
   it("takes any 2xx status from an email sign-in, and nothing else", () => {
     const { success } = serviceRoutes.signInWithEmail;
-    expect([199, 200, 204, 299, 300].map((status) => success.includes(status))).toEqual([
-      false,
-      true,
-      true,
-      true,
-      false,
-    ]);
+    expect([199, 200, 204, 299, 300].map((status) => success.includes(status))).toEqual([false, true, true, true, false]);
   });
 });
 

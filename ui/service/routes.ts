@@ -437,9 +437,7 @@ export type RouteKey = keyof typeof serviceRoutes;
 
 type Route<K extends RouteKey> = (typeof serviceRoutes)[K];
 
-type PlaceholdersOf<T extends string> = T extends `${string}{${infer Name}}${infer Rest}`
-  ? Name | PlaceholdersOf<Rest>
-  : never;
+type PlaceholdersOf<T extends string> = T extends `${string}{${infer Name}}${infer Rest}` ? Name | PlaceholdersOf<Rest> : never;
 
 /** The values of a route's placeholders (identifiers as numbers, slugs and keys as text); never when it has none. */
 export type RouteParams<K extends RouteKey> = [PlaceholdersOf<Route<K>["path"]>] extends [never]

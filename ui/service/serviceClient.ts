@@ -75,8 +75,7 @@ export type RouteAnswer<K extends RouteKey> = (typeof serviceRoutes)[K]["answer"
   : never;
 
 export type ServiceResult<T> =
-  | { ok: true; status: number; value: T; headers: HeaderPairs }
-  | { ok: false; failure: ServiceFailure };
+  { ok: true; status: number; value: T; headers: HeaderPairs } | { ok: false; failure: ServiceFailure };
 
 export interface ServiceClient {
   readonly baseUrl: string;

@@ -21,11 +21,7 @@ export function isServicePagePath(path: unknown): path is string {
  * URL opener). True when it was opened; false when the path was refused or
  * opening failed.
  */
-export async function openServicePage(
-  baseUrl: string,
-  path: unknown,
-  openUrl: (url: string) => Promise<void>,
-): Promise<boolean> {
+export async function openServicePage(baseUrl: string, path: unknown, openUrl: (url: string) => Promise<void>): Promise<boolean> {
   if (!isServicePagePath(path)) return false;
   try {
     await openUrl(baseUrl + path);

@@ -23,7 +23,11 @@ const recordAt = (rev: number, words: string, changes: Partial<DraftRecord> = {}
 
 /** A save of p1 carrying the given text, sent once on revision 4. */
 const sentSave = (words: string): PendingOp =>
-  pendingSave("s1", "p1", 1, { attempts: 1, baseRev: 4, payload: { type: "save", contentJson: text(words), title: "Night Ferry" } });
+  pendingSave("s1", "p1", 1, {
+    attempts: 1,
+    baseRev: 4,
+    payload: { type: "save", contentJson: text(words), title: "Night Ferry" },
+  });
 
 /** p1 holding the given text, unsent since the save went out. */
 const typed = (words: string, changes: Partial<StoredDocument> = {}) =>
@@ -108,7 +112,11 @@ describe("savedAnswer", () => {
   ] as const)("a piece %s", (_, doc, rev, body, expected, requeue) => {
     const stored: StoredDocument = { ...doc, pendingBaseRev: 2, serverGoneAt: at, lastError: { kind: "network", at } };
     const outcome = savedAnswer(stored, sentSave("one"), rev, body);
-    expect(outcome).toMatchObject({ doc: { ...expected, contentJson: doc.contentJson, lastError: null }, requeue, conflict: false });
+    expect(outcome).toMatchObject({
+      doc: { ...expected, contentJson: doc.contentJson, lastError: null },
+      requeue,
+      conflict: false,
+    });
     expect(outcome.doc).not.toHaveProperty("pendingBaseRev");
     expect(outcome.doc).not.toHaveProperty("serverGoneAt");
   });
@@ -122,7 +130,12 @@ describe("conflictAnswer", () => {
   ] as const)("the device's side %s", (_, kept, words, preserved) => {
     const server = recordAt(6, "theirs");
     const doc = typed(words, { pendingBaseRev: 2 });
-    const outcome = conflictAnswer(doc, sentSave("one"), { outcome: "conflict", server, conflictVersionId: 40, preserved: kept }, at);
+    const outcome = conflictAnswer(
+      doc,
+      sentSave("one"),
+      { outcome: "conflict", server, conflictVersionId: 40, preserved: kept },
+      at,
+    );
     expect(outcome).toEqual({
       doc: {
         ...syncedPiece(),
@@ -274,12 +287,17 @@ describe("adoptedAnswer", () => {
     expect(outcome).toMatchObject({ requeue, conflict: kind === "conflict", doc: { contentJson: text(words), syncState } });
     const server = answer.answer.document;
     if (kind === "conflict") expect(outcome.doc?.conflict).toMatchObject({ server, preserved: false, conflictVersionId: null });
-    else expect(outcome.doc).toMatchObject({ id: server.id, serverRev: Math.max(doc.serverRev ?? 0, server.rev), conflict: null });
+    else
+      expect(outcome.doc).toMatchObject({ id: server.id, serverRev: Math.max(doc.serverRev ?? 0, server.rev), conflict: null });
   });
 
   it("leaves a piece holding a newer revision than the record as it is", () => {
     const doc = syncedPiece({ serverRev: 9 });
-    expect(adoptedAnswer(doc, archiveOf(1), archived(6, "elsewhere"), 9, at)).toEqual({ doc: null, requeue: false, conflict: false });
+    expect(adoptedAnswer(doc, archiveOf(1), archived(6, "elsewhere"), 9, at)).toEqual({
+      doc: null,
+      requeue: false,
+      conflict: false,
+    });
   });
 });
 

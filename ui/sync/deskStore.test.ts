@@ -1,12 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { openDeskStore, type DeskStore, type DeskStoreChanges, type DeskStoreHost } from "./deskStore";
-import {
-  StorageCorruptError,
-  StorageRetiredError,
-  StoreOwnerMismatchError,
-  StoreUnreadableError,
-} from "./deskStoreErrors";
+import { StorageCorruptError, StorageRetiredError, StoreOwnerMismatchError, StoreUnreadableError } from "./deskStoreErrors";
 import { BLANK_OWNER_MESSAGE, deskStoreFileName, type DeskOwner } from "./deskStoreFileName";
 import { pendingSave, storedDocument } from "./deskStoreFixtures";
 import type { StoredDocument } from "./deskStoreRecords";
@@ -304,7 +299,7 @@ describe("the handle", () => {
       meta: { seq: "1" },
     });
     const store = await openDeskStore(owner, host);
-    const unicode = storedDocument("b", { title: "Ünïcode \u2028 \"quoted\" \\ 🎉" });
+    const unicode = storedDocument("b", { title: 'Ünïcode \u2028 "quoted" \\ 🎉' });
     await store.putDocument(unicode);
     await store.putPendingOp(pendingSave("op-00001", "b", 2));
     await store.putDocument(storedDocument("a", { dirty: false, syncState: "synced" }));

@@ -11,7 +11,10 @@ export const fixtureTime = "2025-03-01T10:00:00Z";
 export function storedDocument(localId: string, changes: Partial<StoredDocument> = {}): StoredDocument {
   const contentJson = documentOfText("the ferry came\nround the point");
   const at = fixtureTime;
-  return { ...unsentPiece({ localId, kind: "poem", title: "Night Ferry", contentJson, editedAt: at, updatedAt: at }), ...changes };
+  return {
+    ...unsentPiece({ localId, kind: "poem", title: "Night Ferry", contentJson, editedAt: at, updatedAt: at }),
+    ...changes,
+  };
 }
 
 export function pendingSave(opId: string, localId: string, seq: number, changes: Partial<PendingOp> = {}): PendingOp {

@@ -173,7 +173,9 @@ export class DeskFileImage {
         });
         return;
       case "meta":
-        this.meta.load(value, (name, member, json) => (typeof member === "string" ? { ...entry(name, json), value: member } : null));
+        this.meta.load(value, (name, member, json) =>
+          typeof member === "string" ? { ...entry(name, json), value: member } : null,
+        );
         return;
       default:
         this.others.set(key, JSON.stringify(value));

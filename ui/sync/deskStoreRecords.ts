@@ -1,12 +1,6 @@
 import { z } from "zod";
 import { draftRecordSchema } from "../service/contracts/drafts";
-import {
-  identifierSchema,
-  operationIdSchema,
-  revisionSchema,
-  timestampSchema,
-  titleSchema,
-} from "../service/contracts/scalars";
+import { identifierSchema, operationIdSchema, revisionSchema, timestampSchema, titleSchema } from "../service/contracts/scalars";
 import { serviceErrorCodes, transportErrorKinds } from "../service/errors";
 import { documentJsonSchema } from "./documentJson";
 

@@ -15,9 +15,7 @@ import {
   summaryFiling,
 } from "./pullDecisions";
 import { summaryOf } from "./syncEngineTesting";
-import { documentOfText } from "./textForm";
 
-const text = documentOfText;
 const goneAt = "2025-03-01T09:00:00.000Z";
 const later = "2025-03-01T12:00:00.000Z";
 const listed = (changes: Partial<DraftSummary> = {}): DraftSummary => ({ ...summaryOf(draftRecord), ...changes });
@@ -130,7 +128,8 @@ describe("settledGone", () => {
 describe("probePlan", () => {
   const nowMs = Date.parse(later);
   const longAgo = new Date(nowMs - GONE_REPROBE_MS).toISOString();
-  const piece = (localId: string, id: number | null, changes: Partial<StoredDocument> = {}) => syncedPiece({ localId, id, ...changes });
+  const piece = (localId: string, id: number | null, changes: Partial<StoredDocument> = {}) =>
+    syncedPiece({ localId, id, ...changes });
 
   it("probes missing pieces before long-gone ones, and settles every gone piece left out", () => {
     const docs = [

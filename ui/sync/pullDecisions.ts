@@ -120,8 +120,6 @@ export function probePlan(
       candidates.push({ localId: doc.localId, id: doc.id, rank: 1, order: Number.isNaN(goneAt) ? 0 : goneAt });
     }
   }
-  candidates.sort(
-    (a, b) => ticketOf(a.localId) - ticketOf(b.localId) || a.rank - b.rank || a.order - b.order || a.id - b.id,
-  );
+  candidates.sort((a, b) => ticketOf(a.localId) - ticketOf(b.localId) || a.rank - b.rank || a.order - b.order || a.id - b.id);
   return { probes: candidates.slice(0, PROBE_LIMIT).map(({ localId, id }) => ({ localId, id })), settle };
 }

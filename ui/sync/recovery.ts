@@ -30,7 +30,10 @@ export function createRecovery(core: EngineCore, keeping: Pick<Keeping, "runKeep
       }
       const ops = storage.listPendingOps();
       for (const doc of storage.listDocuments()) {
-        const next = remintedDocument(doc, ops.filter((op) => op.localId === doc.localId));
+        const next = remintedDocument(
+          doc,
+          ops.filter((op) => op.localId === doc.localId),
+        );
         if (next === null) continue;
         // A create queued again here may have reached the service before the stop: it counts as sent once.
         const added = await core.write((changes) => {

@@ -227,7 +227,14 @@ export function createSending(core: EngineCore, hooks: SendingHooks): Sending {
         const retried: StoredDocument[] = [];
         for (const localId of new Set(ops.map((op) => op.localId))) {
           const doc = core.readQuietly(localId);
-          if (doc !== null && retriesWhenOnline(doc, ops.filter((op) => op.localId === localId))) retried.push(doc);
+          if (
+            doc !== null &&
+            retriesWhenOnline(
+              doc,
+              ops.filter((op) => op.localId === localId),
+            )
+          )
+            retried.push(doc);
         }
         await core.write((changes) => {
           for (const doc of retried) changes.putDocument({ ...doc, syncState: "pending" });
@@ -243,7 +250,13 @@ export function createSending(core: EngineCore, hooks: SendingHooks): Sending {
     const ops = storage.listPendingOps();
     const pieces: string[] = [];
     for (const localId of new Set(ops.map((op) => op.localId))) {
-      if (isSendable(core.readQuietly(localId), ops.filter((op) => op.localId === localId))) pieces.push(localId);
+      if (
+        isSendable(
+          core.readQuietly(localId),
+          ops.filter((op) => op.localId === localId),
+        )
+      )
+        pieces.push(localId);
     }
     return pieces;
   }

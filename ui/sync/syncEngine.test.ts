@@ -3,14 +3,7 @@ import { TransportError } from "../service/errors";
 import { conflictRecord, pendingSave, storedDocument, syncedPiece } from "./deskStoreFixtures";
 import type { PendingOp, StoredDocument } from "./deskStoreRecords";
 import { createSyncEngine } from "./syncEngine";
-import {
-  createEngineRig,
-  eventsNamed,
-  serverRecord,
-  settleAll,
-  transportFailure,
-  type EngineRig,
-} from "./syncEngineTesting";
+import { createEngineRig, eventsNamed, serverRecord, settleAll, transportFailure, type EngineRig } from "./syncEngineTesting";
 import { documentOfText } from "./textForm";
 
 const text = documentOfText;
@@ -250,7 +243,12 @@ describe("answers", () => {
     expect(rig.engine.getDocument(doc.localId)).toMatchObject({ id: 20, serverRev: 3, dirty: false, syncState: "synced" });
     expect(rig.store.listPendingOps()).toEqual([]);
     expect(eventsNamed(rig.telemetry, "sync_save_ok")[0]).toMatchObject({ outcome: "noop", attempts: 1 });
-    expect(rig.transport.calls[0]?.body).toEqual({ clientId: doc.localId, kind: "poem", title: "Untitled draft", contentJson: text("x") });
+    expect(rig.transport.calls[0]?.body).toEqual({
+      clientId: doc.localId,
+      kind: "poem",
+      title: "Untitled draft",
+      contentJson: text("x"),
+    });
   });
 
   it("a create answered created false with other text and the device ahead becomes a conflict", async () => {
@@ -260,7 +258,11 @@ describe("answers", () => {
     rig.transport.script("create", { hold: held.promise });
     await rig.clock.advance(800);
     await rig.engine.edit(doc.localId, { contentJson: text("mine, later") });
-    held.resolve({ document: serverRecord({ id: 20, rev: 5, title: "Untitled draft", text: "theirs" }), created: false, createdRev: 3 });
+    held.resolve({
+      document: serverRecord({ id: 20, rev: 5, title: "Untitled draft", text: "theirs" }),
+      created: false,
+      createdRev: 3,
+    });
     await settleAll();
     expect(rig.engine.getDocument(doc.localId)).toMatchObject({
       id: 20,
@@ -279,7 +281,10 @@ describe("answers", () => {
     rig.transport.script("save", { hold: save.promise });
     await rig.engine.resolveConflict("p1", "keep_mine");
     await settleAll();
-    expect(rig.transport.calls[0]).toMatchObject({ method: "resolve", body: { choice: "keep_mine", contentJson: text("my ferry") } });
+    expect(rig.transport.calls[0]).toMatchObject({
+      method: "resolve",
+      body: { choice: "keep_mine", contentJson: text("my ferry") },
+    });
 
     await rig.engine.edit("p1", { contentJson: text("my ferry, later") });
     expect(opsOf(rig).map((op) => op.type)).toEqual(["resolve"]);
@@ -359,12 +364,18 @@ describe("answers", () => {
   it("an archive answered with the same revision is adopted without touching the text", async () => {
     const rig = await rigWith(syncedPiece());
     rig.transport.script("archive", {
-      answer: { document: serverRecord({ rev: 4, archivedAt: "2025-03-01T10:00:00.500Z", updatedAt: "2025-03-01T10:00:00.500Z" }) },
+      answer: {
+        document: serverRecord({ rev: 4, archivedAt: "2025-03-01T10:00:00.500Z", updatedAt: "2025-03-01T10:00:00.500Z" }),
+      },
     });
     const doc = await rig.engine.archive("p1", true);
     expect(doc.archivedAt).toBe("2025-03-01T10:00:00.000Z");
     await rig.clock.advance(800);
-    expect(rig.engine.getDocument("p1")).toMatchObject({ syncState: "synced", dirty: false, archivedAt: "2025-03-01T10:00:00.500Z" });
+    expect(rig.engine.getDocument("p1")).toMatchObject({
+      syncState: "synced",
+      dirty: false,
+      archivedAt: "2025-03-01T10:00:00.500Z",
+    });
   });
 
   it.each([
@@ -394,7 +405,10 @@ describe("answers", () => {
     await rig.engine.edit("p1", { contentJson: text("first and more") });
     held.resolve({ outcome: "conflict", server: serverRecord({ rev: 5 }), conflictVersionId: 41, preserved: true });
     await settleAll();
-    expect(rig.engine.getDocument("p1")?.conflict).toMatchObject({ preserved: false, mine: { contentJson: text("first and more") } });
+    expect(rig.engine.getDocument("p1")?.conflict).toMatchObject({
+      preserved: false,
+      mine: { contentJson: text("first and more") },
+    });
     expect(eventsNamed(rig.telemetry, "sync_save_conflict")[0]?.preserved).toBe(true);
   });
 });
@@ -478,7 +492,11 @@ describe("pulling", () => {
     rig.transport.calls.length = 0;
     rig.transport.script(
       "list",
-      listOf([serverRecord({ rev: 5, text: "newer" }), serverRecord({ id: 13, rev: 9 }), serverRecord({ id: 14, rev: 1, text: "new" })]),
+      listOf([
+        serverRecord({ rev: 5, text: "newer" }),
+        serverRecord({ id: 13, rev: 9 }),
+        serverRecord({ id: 14, rev: 1, text: "new" }),
+      ]),
     );
     rig.transport.script("load", { answer: { document: serverRecord({ rev: 5, text: "newer" }) } });
     rig.transport.script("load", { answer: { document: serverRecord({ id: 14, rev: 1, text: "new" }) } });
@@ -505,7 +523,9 @@ describe("pulling", () => {
     else await pulling;
 
     expect(rig.host.writes.length - writesBefore).toBe(1);
-    const written = Object.values(JSON.parse(rig.host.writes.at(-1)?.contents ?? "{}").documents as Record<string, { id: number }>);
+    const written = Object.values(
+      JSON.parse(rig.host.writes.at(-1)?.contents ?? "{}").documents as Record<string, { id: number }>,
+    );
     expect(written.map((doc) => doc.id).sort()).toEqual(lastFails ? [11, 12] : [11, 12, 13]);
   });
 
@@ -514,7 +534,11 @@ describe("pulling", () => {
     const deletedAt = "2025-03-01T10:00:05.000Z";
     rig.transport.script("list", listOf([serverRecord({ deletedAt, updatedAt: deletedAt })]));
     await rig.engine.pullAll();
-    expect(rig.engine.getDocument("p1")).toMatchObject({ deletedAt, filingUpdatedAt: deletedAt, contentJson: text("their ferry") });
+    expect(rig.engine.getDocument("p1")).toMatchObject({
+      deletedAt,
+      filingUpdatedAt: deletedAt,
+      contentJson: text("their ferry"),
+    });
     expect(rig.engine.listDocuments()).toEqual([]);
     expect(rig.engine.listDocuments({ includeDeleted: true })).toHaveLength(1);
   });
@@ -554,7 +578,11 @@ describe("pulling", () => {
 
     rig.transport.calls.length = 0;
     rig.transport.script("list", listOf([]));
-    rig.transport.script("load", { answer: { document: serverRecord({ id: 14 }) } }, { answer: { document: serverRecord({ id: 13 }) } });
+    rig.transport.script(
+      "load",
+      { answer: { document: serverRecord({ id: 14 }) } },
+      { answer: { document: serverRecord({ id: 13 }) } },
+    );
     await rig.engine.pullAll();
     // p3 was never left unanswered, so it goes before p2; p1 is gone for less than a day.
     expect(rig.transport.calls.filter((call) => call.method === "load").map((call) => call.id)).toEqual([14, 13]);
@@ -608,7 +636,14 @@ describe("pulling", () => {
 
 describe("keep as new", () => {
   const gone = (changes: Partial<StoredDocument> = {}) =>
-    syncedPiece({ serverGoneAt: "2025-03-01T09:00:00.000Z", dirty: true, syncState: "pending", projectId: 3, formSlug: "sonnet", ...changes });
+    syncedPiece({
+      serverGoneAt: "2025-03-01T09:00:00.000Z",
+      dirty: true,
+      syncState: "pending",
+      projectId: 3,
+      formSlug: "sonnet",
+      ...changes,
+    });
 
   it("copies a gone piece into a new one queued for creation", async () => {
     const rig = await rigWith(gone());
@@ -651,7 +686,12 @@ describe("keep as new", () => {
     const target = storedDocument("t1", { contentJson: text("their ferry"), body: "their ferry" });
     const rig = await rigWith(gone({ keptAs: "t1" }), target);
     rig.engine.registerOpen("p1");
-    expect(rig.engine.listDocuments().map((doc) => doc.localId).sort()).toEqual(["p1", "t1"]);
+    expect(
+      rig.engine
+        .listDocuments()
+        .map((doc) => doc.localId)
+        .sort(),
+    ).toEqual(["p1", "t1"]);
     rig.engine.releaseOpen("p1");
     await settleAll();
     expect(rig.engine.getDocument("p1")).toBeNull();
@@ -672,7 +712,10 @@ describe("forget, filing and telemetry", () => {
   });
 
   it("adoptFiling skips unknown, unreadable and older entries", async () => {
-    const rig = await rigWith(syncedPiece({ filingUpdatedAt: "2025-03-01T10:00:00.000Z" }), syncedPiece({ localId: "p2", id: 13 }));
+    const rig = await rigWith(
+      syncedPiece({ filingUpdatedAt: "2025-03-01T10:00:00.000Z" }),
+      syncedPiece({ localId: "p2", id: 13 }),
+    );
     const counts = await rig.engine.adoptFiling([
       { id: 12, projectId: 5, updatedAt: "2025-03-01T09:00:00.000Z" },
       { id: 13, projectId: 5, updatedAt: "2025-03-01T11:00:00.000Z" },
@@ -689,7 +732,10 @@ describe("forget, filing and telemetry", () => {
     await rig.engine.markDeleted("p1", "2025-03-01T09:00:00.000Z", "2025-03-01T09:00:00.000Z");
     expect(rig.engine.getDocument("p1")?.deletedAt ?? null).toBeNull();
     await rig.engine.markDeleted("p1", "2025-03-01T11:00:00.000Z", "2025-03-01T11:00:00.000Z");
-    expect(rig.engine.getDocument("p1")).toMatchObject({ deletedAt: "2025-03-01T11:00:00.000Z", filingUpdatedAt: "2025-03-01T11:00:00.000Z" });
+    expect(rig.engine.getDocument("p1")).toMatchObject({
+      deletedAt: "2025-03-01T11:00:00.000Z",
+      filingUpdatedAt: "2025-03-01T11:00:00.000Z",
+    });
     await rig.engine.markRestored("p1");
     expect(rig.engine.getDocument("p1")?.deletedAt).toBeNull();
     await expect(rig.engine.markRestored("nope")).rejects.toThrow("writing-core: unknown document nope");

@@ -1,10 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
 import type { TelemetryEvent } from "../platform/telemetry/events";
 import { TransportError } from "../service/errors";
-import { openDeskStore, type DeskStore } from "./deskStore";
-import { pendingSave, storedDocument, syncedPiece } from "./deskStoreFixtures";
+import type { DeskStore } from "./deskStore";
+import { pendingSave, syncedPiece } from "./deskStoreFixtures";
 import type { PendingOp, StoredDocument } from "./deskStoreRecords";
-import { createMemoryDeskStoreHost } from "./memoryDeskStoreHost";
 import { createSyncEngine } from "./syncEngine";
 import {
   createEngineRig,
@@ -41,7 +40,14 @@ describe("a save refused as not found", () => {
     ["the probe also answers 404 not_found", 404, "not_found", transportFailure("http_4xx", 404, "not_found"), true, true],
     ["the probe finds the piece", 404, "not_found", { answer: { document: serverRecord({ rev: 5 }) } }, true, false],
     ["the probe fails on the network", 404, "not_found", transportFailure("network"), true, false],
-    ["the probe answers 404 with another code", 404, "not_found", transportFailure("http_4xx", 404, "invalid_request"), true, false],
+    [
+      "the probe answers 404 with another code",
+      404,
+      "not_found",
+      transportFailure("http_4xx", 404, "invalid_request"),
+      true,
+      false,
+    ],
     ["the save was refused 404 with another code", 404, "invalid_request", null, false, false],
     ["the save was refused 410 gone_forever", 410, "gone_forever", null, false, false],
   ] as const)("when %s", async (_, status, code, probeAnswer, probed, gone) => {
@@ -53,7 +59,14 @@ describe("a save refused as not found", () => {
     await settleAll();
 
     const methods = rig.transport.calls.map((call) => [call.method, call.id]);
-    expect(methods).toEqual(probed ? [["save", 12], ["load", 12]] : [["save", 12]]);
+    expect(methods).toEqual(
+      probed
+        ? [
+            ["save", 12],
+            ["load", 12],
+          ]
+        : [["save", 12]],
+    );
     const doc = rig.engine.getDocument("p1");
     // The writer's words stay whatever the probe says.
     expect(doc).toMatchObject({ contentJson: text("my unsent words"), dirty: true, syncState: "error" });

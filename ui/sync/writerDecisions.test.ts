@@ -94,7 +94,13 @@ describe("serverSideTaken", () => {
   it("takes the service's record when the device's side is safe", () => {
     const { taken, doc } = serverSideTaken(inConflict());
     expect(taken).toBe(true);
-    expect(doc).toMatchObject({ contentJson: text("their ferry"), conflict: null, dirty: false, syncState: "synced", adoptedRev: 4 });
+    expect(doc).toMatchObject({
+      contentJson: text("their ferry"),
+      conflict: null,
+      dirty: false,
+      syncState: "synced",
+      adoptedRev: 4,
+    });
   });
 
   it("clears the conflict of a piece holding a newer revision than the record", () => {

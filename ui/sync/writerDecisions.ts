@@ -57,14 +57,7 @@ export function editedDocument(
   at: string,
 ): StoredDocument {
   const next: StoredDocument = { ...doc };
-  if (
-    typedOnRev != null &&
-    doc.adoptedRev != null &&
-    !doc.dirty &&
-    doc.conflict === null &&
-    doc.id !== null &&
-    !contentQueued
-  ) {
+  if (typedOnRev != null && doc.adoptedRev != null && !doc.dirty && doc.conflict === null && doc.id !== null && !contentQueued) {
     const typedOn = Number.isInteger(typedOnRev) && typedOnRev >= 0 ? typedOnRev : 0;
     if (typedOn < doc.adoptedRev) next.pendingBaseRev = typedOn;
   }
@@ -91,8 +84,7 @@ export function archivedDocument(doc: StoredDocument, archived: boolean, at: str
 export function serverSideTaken(doc: StoredDocument): { taken: boolean; doc: StoredDocument } {
   const conflict = doc.conflict;
   if (conflict === null) return { taken: false, doc };
-  const untouched =
-    !isGone(doc) && conflict.preserved && !textOrTitleDiffer(doc, conflict.mine.contentJson, conflict.mine.title);
+  const untouched = !isGone(doc) && conflict.preserved && !textOrTitleDiffer(doc, conflict.mine.contentJson, conflict.mine.title);
   if (!untouched) return { taken: false, doc: { ...doc, conflict: { ...conflict, blocked: "unpreserved_local" } } };
   const settled: StoredDocument = { ...doc, conflict: null };
   const merged =

@@ -4,10 +4,11 @@
 #include <QTimer>
 
 #ifndef Q_OS_WIN
-#include <QSocketNotifier>
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <QSocketNotifier>
+#include <csignal>
 #endif
 
 namespace kovani::app {
@@ -30,19 +31,21 @@ void onTerminationSignal(int) {
 
 void closeOnTerminationSignals(QObject* context, std::function<void()> onSignal, int graceMs) {
   if (signalSockets[0] >= 0) return;
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets) != 0) return;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets) != 0)
+    return;
   auto* notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, context);
-  QObject::connect(notifier, &QSocketNotifier::activated, context, [onSignal = std::move(onSignal), graceMs] {
-    char bytes[16];
-    while (::read(signalSockets[1], bytes, sizeof bytes) > 0) {
-    }
-    static bool graceStarted = false;
-    if (!graceStarted) {
-      graceStarted = true;
-      QTimer::singleShot(graceMs, QCoreApplication::instance(), &QCoreApplication::quit);
-    }
-    onSignal();
-  });
+  QObject::connect(
+      notifier, &QSocketNotifier::activated, context, [onSignal = std::move(onSignal), graceMs] {
+        char bytes[16];
+        while (::read(signalSockets[1], bytes, sizeof bytes) > 0) {
+        }
+        static bool graceStarted = false;
+        if (!graceStarted) {
+          graceStarted = true;
+          QTimer::singleShot(graceMs, QCoreApplication::instance(), &QCoreApplication::quit);
+        }
+        onSignal();
+      });
 
   struct sigaction action {};
   action.sa_handler = onTerminationSignal;

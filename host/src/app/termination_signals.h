@@ -13,6 +13,7 @@ namespace kovani::app {
 // that cannot answer never keeps a stopped program alive. Call once, after the application
 // object exists; `context` owns the connection. On Windows this does nothing: the system
 // asks windows to close through their close event.
-void closeOnTerminationSignals(QObject* context, std::function<void()> onSignal, int graceMs = 10000);
+void closeOnTerminationSignals(QObject* context, std::function<void()> onSignal,
+                               int graceMs = 10000);
 
 }  // namespace kovani::app

@@ -49,8 +49,7 @@ QString contentTypeFor(const QString& path) {
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
   const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
   if (dot <= slash + 1) return QStringLiteral("application/octet-stream");
-  return byExtension.value(path.mid(dot + 1).toLower(),
-                           QStringLiteral("application/octet-stream"));
+  return byExtension.value(path.mid(dot + 1).toLower(), QStringLiteral("application/octet-stream"));
 }
 
 bool isHtmlPath(const QString& path) {

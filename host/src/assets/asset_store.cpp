@@ -5,7 +5,8 @@
 namespace kovani::assets {
 
 AssetStore::AssetStore(const EmbeddedFile* files, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) byPath_.insert(QString::fromUtf8(files[i].path), &files[i]);
+  for (std::size_t i = 0; i < count; ++i)
+    byPath_.insert(QString::fromUtf8(files[i].path), &files[i]);
 }
 
 bool AssetStore::contains(const QString& path) const { return byPath_.contains(path); }
@@ -16,8 +17,7 @@ std::optional<QByteArray> AssetStore::read(const QString& path) const {
   QByteArray out(static_cast<qsizetype>(file->size), Qt::Uninitialized);
   size_t decodedSize = file->size;
   const BrotliDecoderResult result = BrotliDecoderDecompress(
-      file->compressedSize, file->compressed, &decodedSize,
-      reinterpret_cast<uint8_t*>(out.data()));
+      file->compressedSize, file->compressed, &decodedSize, reinterpret_cast<uint8_t*>(out.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decodedSize != file->size) return std::nullopt;
   return out;
 }

@@ -9,31 +9,44 @@ namespace {
 
 const char* expectedName(ArgType type) {
   switch (type) {
-    case ArgType::String: return "a string";
-    case ArgType::Number: return "a number";
-    case ArgType::Integer: return "an integer";
-    case ArgType::Boolean: return "a boolean";
-    case ArgType::Object: return "an object";
-    case ArgType::Array: return "an array";
-    case ArgType::Any: return "a value";
+    case ArgType::String:
+      return "a string";
+    case ArgType::Number:
+      return "a number";
+    case ArgType::Integer:
+      return "an integer";
+    case ArgType::Boolean:
+      return "a boolean";
+    case ArgType::Object:
+      return "an object";
+    case ArgType::Array:
+      return "an array";
+    case ArgType::Any:
+      return "a value";
   }
   return "a value";
 }
 
 bool hasType(const QJsonValue& value, ArgType type) {
   switch (type) {
-    case ArgType::String: return value.isString();
-    case ArgType::Number: return value.isDouble() && std::isfinite(value.toDouble());
+    case ArgType::String:
+      return value.isString();
+    case ArgType::Number:
+      return value.isDouble() && std::isfinite(value.toDouble());
     case ArgType::Integer: {
       if (!value.isDouble()) return false;
       const double number = value.toDouble();
       return std::isfinite(number) && std::trunc(number) == number &&
              std::fabs(number) <= 9007199254740991.0;
     }
-    case ArgType::Boolean: return value.isBool();
-    case ArgType::Object: return value.isObject();
-    case ArgType::Array: return value.isArray();
-    case ArgType::Any: return !value.isUndefined();
+    case ArgType::Boolean:
+      return value.isBool();
+    case ArgType::Object:
+      return value.isObject();
+    case ArgType::Array:
+      return value.isArray();
+    case ArgType::Any:
+      return !value.isUndefined();
   }
   return false;
 }
@@ -61,7 +74,8 @@ std::optional<QString> checkArguments(const QString& command, const QList<ArgSpe
     } else {
       continue;
     }
-    return QStringLiteral("invalid args `%1` for command `%2`: %3").arg(spec.name, command, problem);
+    return QStringLiteral("invalid args `%1` for command `%2`: %3")
+        .arg(spec.name, command, problem);
   }
   return std::nullopt;
 }

@@ -13,8 +13,8 @@ enum class ArgType { String, Number, Integer, Boolean, Object, Array, Any };
 struct ArgSpec {
   QString name;
   ArgType type;
-  bool required = true;  // a missing optional argument is allowed
-  bool nullable = false; // null is accepted in place of a value
+  bool required = true;   // a missing optional argument is allowed
+  bool nullable = false;  // null is accepted in place of a value
 };
 
 // Checks the argument object of a call before the command runs. Answers nullopt when `args`

@@ -23,7 +23,8 @@ void Reply::reject(const QString& error) {
 }
 
 void CommandRegistry::add(const QString& name, QList<ArgSpec> args, Handler handler) {
-  Q_ASSERT_X(isPermittedCommand(name), "CommandRegistry::add", "name is not on the permission list");
+  Q_ASSERT_X(isPermittedCommand(name), "CommandRegistry::add",
+             "name is not on the permission list");
   if (!isPermittedCommand(name)) return;
   entries_.insert(name, Entry{std::move(args), std::move(handler)});
 }

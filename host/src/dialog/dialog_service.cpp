@@ -20,8 +20,8 @@ std::optional<QStringList> saveDialogFilters(const QJsonValue& filters) {
   for (const QJsonValue& filter : filters.toArray()) {
     const QString name = filter.toObject().value(QStringLiteral("name")).toString();
     const QJsonArray extensions = filter.toObject().value(QStringLiteral("extensions")).toArray();
-    if (!filter.isObject() || name.isEmpty() || name.contains(QRegularExpression(QStringLiteral("[()\\n]"))) ||
-        extensions.isEmpty()) {
+    if (!filter.isObject() || name.isEmpty() ||
+        name.contains(QRegularExpression(QStringLiteral("[()\\n]"))) || extensions.isEmpty()) {
       return std::nullopt;
     }
     QStringList globs;
@@ -40,10 +40,12 @@ DialogService::DialogService(QWidget* window, fs::PickedPaths& picked)
 void DialogService::attach(bridge::CommandRegistry& registry) {
   const ArgSpec title{QStringLiteral("title"), ArgType::String, false, true};
   const ArgSpec message{QStringLiteral("message"), ArgType::String};
-  registry.add(QStringLiteral("dialog.save"),
-               {title, {QStringLiteral("defaultPath"), ArgType::String, false, true},
-                {QStringLiteral("filters"), ArgType::Array}},
-               [this](const QJsonObject& args, const ReplyHandle& reply) { showSave(args, reply); });
+  registry.add(
+      QStringLiteral("dialog.save"),
+      {title,
+       {QStringLiteral("defaultPath"), ArgType::String, false, true},
+       {QStringLiteral("filters"), ArgType::Array}},
+      [this](const QJsonObject& args, const ReplyHandle& reply) { showSave(args, reply); });
   registry.add(QStringLiteral("dialog.message"), {title, message},
                [this](const QJsonObject& args, const ReplyHandle& reply) {
                  showMessage(args, reply, false);
@@ -73,23 +75,25 @@ void DialogService::showSave(const QJsonObject& args, const ReplyHandle& reply) 
     // Add the filter's extension when the writer typed a name without one.
     const QString first = filters->first();
     const qsizetype star = first.indexOf(QStringLiteral("*."));
-    dialog->setDefaultSuffix(first.mid(star + 2).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(')')));
+    dialog->setDefaultSuffix(
+        first.mid(star + 2).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(')')));
   }
   QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [this, reply](const QString& path) {
     picked_.remember(path);
     reply->resolve(path);
   });
-  QObject::connect(dialog, &QDialog::rejected, dialog, [reply] { reply->resolve(QJsonValue::Null); });
+  QObject::connect(dialog, &QDialog::rejected, dialog,
+                   [reply] { reply->resolve(QJsonValue::Null); });
   dialog->open();
 }
 
 void DialogService::showMessage(const QJsonObject& args, const ReplyHandle& reply, bool confirm) {
   QString title = args.value(QStringLiteral("title")).toString();
   if (title.isEmpty()) title = QString::fromUtf8(config::kProductName);
-  auto* box = new QMessageBox(confirm ? QMessageBox::Question : QMessageBox::Information, title,
-                              args.value(QStringLiteral("message")).toString(),
-                              confirm ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
-                              window_);
+  auto* box =
+      new QMessageBox(confirm ? QMessageBox::Question : QMessageBox::Information, title,
+                      args.value(QStringLiteral("message")).toString(),
+                      confirm ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, window_);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setTextFormat(Qt::PlainText);
   QObject::connect(box, &QMessageBox::finished, box, [box, reply, confirm](int) {

@@ -25,8 +25,8 @@ void FsService::attach(bridge::CommandRegistry& registry) {
                    return;
                  }
                  QSaveFile file(path);
-                 if (file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes.decoded.size() &&
-                     file.commit()) {
+                 if (file.open(QIODevice::WriteOnly) &&
+                     file.write(*bytes) == bytes.decoded.size() && file.commit()) {
                    reply->resolve();
                  } else {
                    reply->reject(QStringLiteral("io"));

@@ -47,7 +47,8 @@ std::optional<QString> checkRequestShape(const QJsonObject& args) {
   for (const QJsonValue& header : args.value(QStringLiteral("headers")).toArray()) {
     const QJsonArray pair = header.toArray();
     if (!header.isArray() || pair.size() != 2 || !pair[0].isString() || !pair[1].isString() ||
-        !tokenPattern.match(pair[0].toString()).hasMatch() || pair[1].toString().contains(lineBreak)) {
+        !tokenPattern.match(pair[0].toString()).hasMatch() ||
+        pair[1].toString().contains(lineBreak)) {
       return argumentProblem("headers", "expected [name, value] pairs of valid header text");
     }
   }
@@ -124,7 +125,8 @@ void HttpService::send(const QJsonObject& args, const ReplyHandle& reply) {
   });
   connect(networkReply, &QNetworkReply::metaDataChanged, this,
           [this, requestId] { answerHeaders(requestId); });
-  connect(networkReply, &QNetworkReply::readyRead, this, [this, requestId] { forwardBody(requestId); });
+  connect(networkReply, &QNetworkReply::readyRead, this,
+          [this, requestId] { forwardBody(requestId); });
   connect(networkReply, &QNetworkReply::finished, this, [this, requestId] { finish(requestId); });
 }
 
@@ -135,7 +137,8 @@ void HttpService::answerHeaders(const QString& requestId) {
   if (!status.isValid()) return;
   // A redirect that is about to be followed is not the answer.
   const int code = status.toInt();
-  if (code >= 300 && code < 400 && it->reply->isRunning() && it->reply->hasRawHeader("Location")) return;
+  if (code >= 300 && code < 400 && it->reply->isRunning() && it->reply->hasRawHeader("Location"))
+    return;
 
   QJsonArray headers;
   for (const auto& [name, value] : it->reply->rawHeaderPairs()) {
@@ -179,17 +182,19 @@ void HttpService::finish(const QString& requestId) {
   if (reply) reply->deleteLater();
 
   if (!failed && request.answered) {
-    events_.emitEvent(QStringLiteral("http:end"), QJsonObject{{QStringLiteral("requestId"), requestId}});
+    events_.emitEvent(QStringLiteral("http:end"),
+                      QJsonObject{{QStringLiteral("requestId"), requestId}});
     return;
   }
-  const QString code = request.leftScope ? QStringLiteral("out_of_scope")
+  const QString code = request.leftScope   ? QStringLiteral("out_of_scope")
                        : request.cancelled ? QStringLiteral("cancelled")
                                            : QStringLiteral("network");
   if (request.pending) {
     request.pending->reject(code);
   } else {
-    events_.emitEvent(QStringLiteral("http:error"),
-                      QJsonObject{{QStringLiteral("requestId"), requestId}, {QStringLiteral("code"), code}});
+    events_.emitEvent(
+        QStringLiteral("http:error"),
+        QJsonObject{{QStringLiteral("requestId"), requestId}, {QStringLiteral("code"), code}});
   }
 }
 

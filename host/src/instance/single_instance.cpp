@@ -22,7 +22,8 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 QString SingleInstance::socketName(const QString& applicationId, const QString& homePath) {
   const QByteArray key = (applicationId + QLatin1Char('\n') + homePath).toUtf8();
   return QStringLiteral("kovani-") +
-         QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+         QString::fromLatin1(
+             QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
 }
 
 bool SingleInstance::becomePrimary(const QStringList& arguments, const QString& workingDirectory) {
@@ -36,7 +37,8 @@ bool SingleInstance::becomePrimary(const QStringList& arguments, const QString& 
     socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact));
     socket.waitForBytesWritten(kConnectTimeoutMs);
     socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kConnectTimeoutMs);
+    if (socket.state() != QLocalSocket::UnconnectedState)
+      socket.waitForDisconnected(kConnectTimeoutMs);
     return false;
   }
 

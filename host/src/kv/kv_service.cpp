@@ -54,28 +54,34 @@ void KvService::attach(bridge::CommandRegistry& registry) {
                scoped([this](const QString& file, const QJsonObject&, const ReplyHandle& reply) {
                  reply->resolve(entries(file));
                }));
-  registry.add(QStringLiteral("kv.get"), {name, key},
-               scoped([this](const QString& file, const QJsonObject& args, const ReplyHandle& reply) {
-                 const QJsonValue value = entries(file).value(args.value(QStringLiteral("key")).toString());
-                 reply->resolve(value.isUndefined() ? QJsonValue(QJsonValue::Null) : value);
-               }));
-  registry.add(QStringLiteral("kv.set"), {name, key, {QStringLiteral("value"), ArgType::Any, true, true}},
-               scoped([this](const QString& file, const QJsonObject& args, const ReplyHandle& reply) {
-                 entries(file).insert(args.value(QStringLiteral("key")).toString(),
-                                      args.value(QStringLiteral("value")));
-                 reply->resolve();
-               }));
-  registry.add(QStringLiteral("kv.delete"), {name, key},
-               scoped([this](const QString& file, const QJsonObject& args, const ReplyHandle& reply) {
-                 QJsonObject& object = entries(file);
-                 const QString k = args.value(QStringLiteral("key")).toString();
-                 const bool existed = object.contains(k);
-                 object.remove(k);
-                 reply->resolve(existed);
-               }));
+  registry.add(
+      QStringLiteral("kv.get"), {name, key},
+      scoped([this](const QString& file, const QJsonObject& args, const ReplyHandle& reply) {
+        const QJsonValue value = entries(file).value(args.value(QStringLiteral("key")).toString());
+        reply->resolve(value.isUndefined() ? QJsonValue(QJsonValue::Null) : value);
+      }));
+  registry.add(
+      QStringLiteral("kv.set"), {name, key, {QStringLiteral("value"), ArgType::Any, true, true}},
+      scoped([this](const QString& file, const QJsonObject& args, const ReplyHandle& reply) {
+        entries(file).insert(args.value(QStringLiteral("key")).toString(),
+                             args.value(QStringLiteral("value")));
+        reply->resolve();
+      }));
+  registry.add(
+      QStringLiteral("kv.delete"), {name, key},
+      scoped([this](const QString& file, const QJsonObject& args, const ReplyHandle& reply) {
+        QJsonObject& object = entries(file);
+        const QString k = args.value(QStringLiteral("key")).toString();
+        const bool existed = object.contains(k);
+        object.remove(k);
+        reply->resolve(existed);
+      }));
   registry.add(QStringLiteral("kv.save"), {name},
                scoped([this](const QString& file, const QJsonObject&, const ReplyHandle& reply) {
-                 if (save(file)) reply->resolve(); else reply->reject(QStringLiteral("io"));
+                 if (save(file))
+                   reply->resolve();
+                 else
+                   reply->reject(QStringLiteral("io"));
                }));
 }
 

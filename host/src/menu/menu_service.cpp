@@ -33,28 +33,31 @@ void MenuService::attach(bridge::CommandRegistry& registry) {
                  build(*tree);
                  reply->resolve();
                });
-  registry.add(QStringLiteral("menu.update"),
-               {{QStringLiteral("id"), ArgType::String},
-                {QStringLiteral("text"), ArgType::String, false},
-                {QStringLiteral("enabled"), ArgType::Boolean, false},
-                {QStringLiteral("checked"), ArgType::Boolean, false},
-                {QStringLiteral("accelerator"), ArgType::String, false}},
-               [this](const QJsonObject& args, const ReplyHandle& reply) {
-                 QAction* action = actions_.value(args.value(QStringLiteral("id")).toString());
-                 if (action == nullptr) {
-                   reply->reject(QStringLiteral("unknown_item"));
-                   return;
-                 }
-                 if (args.contains(QStringLiteral("text"))) action->setText(args.value(QStringLiteral("text")).toString());
-                 if (args.contains(QStringLiteral("enabled"))) action->setEnabled(args.value(QStringLiteral("enabled")).toBool());
-                 if (args.contains(QStringLiteral("checked")) && action->isCheckable()) {
-                   action->setChecked(args.value(QStringLiteral("checked")).toBool());
-                 }
-                 if (args.contains(QStringLiteral("accelerator"))) {
-                   action->setShortcut(shortcutOf(args.value(QStringLiteral("accelerator")).toString()));
-                 }
-                 reply->resolve();
-               });
+  registry.add(
+      QStringLiteral("menu.update"),
+      {{QStringLiteral("id"), ArgType::String},
+       {QStringLiteral("text"), ArgType::String, false},
+       {QStringLiteral("enabled"), ArgType::Boolean, false},
+       {QStringLiteral("checked"), ArgType::Boolean, false},
+       {QStringLiteral("accelerator"), ArgType::String, false}},
+      [this](const QJsonObject& args, const ReplyHandle& reply) {
+        QAction* action = actions_.value(args.value(QStringLiteral("id")).toString());
+        if (action == nullptr) {
+          reply->reject(QStringLiteral("unknown_item"));
+          return;
+        }
+        if (args.contains(QStringLiteral("text")))
+          action->setText(args.value(QStringLiteral("text")).toString());
+        if (args.contains(QStringLiteral("enabled")))
+          action->setEnabled(args.value(QStringLiteral("enabled")).toBool());
+        if (args.contains(QStringLiteral("checked")) && action->isCheckable()) {
+          action->setChecked(args.value(QStringLiteral("checked")).toBool());
+        }
+        if (args.contains(QStringLiteral("accelerator"))) {
+          action->setShortcut(shortcutOf(args.value(QStringLiteral("accelerator")).toString()));
+        }
+        reply->resolve();
+      });
 }
 
 void MenuService::build(const QList<MenuNode>& nodes) {
@@ -92,7 +95,8 @@ void MenuService::addItems(QMenu* menu, const QList<MenuNode>& nodes) {
         if (!node.accelerator.isEmpty()) action->setShortcut(shortcutOf(node.accelerator));
         const QString id = node.id;
         QObject::connect(action, &QAction::triggered, action, [this, id] {
-          events_.emitEvent(QStringLiteral("menu:activated"), QJsonObject{{QStringLiteral("id"), id}});
+          events_.emitEvent(QStringLiteral("menu:activated"),
+                            QJsonObject{{QStringLiteral("id"), id}});
         });
         actions_.insert(id, action);
         break;

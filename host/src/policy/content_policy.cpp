@@ -35,16 +35,11 @@ QString contentPolicy(const PolicyBuild& build) {
                    .arg(QLatin1String(kDevLiveReload), dev, QLatin1String(kDevServiceOrigins));
   }
   const QStringList directives = {
-      QStringLiteral("default-src 'self'"),
-      QStringLiteral("script-src ") + scripts,
-      QStringLiteral("style-src ") + styles,
-      QStringLiteral("img-src 'self' data:"),
-      QStringLiteral("media-src https:"),
-      QStringLiteral("font-src ") + fonts,
-      QStringLiteral("connect-src ") + connect,
-      QStringLiteral("object-src 'none'"),
-      QStringLiteral("frame-src 'none'"),
-      QStringLiteral("base-uri 'self'"),
+      QStringLiteral("default-src 'self'"),     QStringLiteral("script-src ") + scripts,
+      QStringLiteral("style-src ") + styles,    QStringLiteral("img-src 'self' data:"),
+      QStringLiteral("media-src https:"),       QStringLiteral("font-src ") + fonts,
+      QStringLiteral("connect-src ") + connect, QStringLiteral("object-src 'none'"),
+      QStringLiteral("frame-src 'none'"),       QStringLiteral("base-uri 'self'"),
       QStringLiteral("form-action 'none'"),
   };
   return directives.join(QStringLiteral("; "));
@@ -56,8 +51,9 @@ std::optional<QByteArray> insertPolicyMeta(const QByteArray& html, const QString
   const QString text = QString::fromUtf8(html);
   const QRegularExpressionMatch match = headTag.match(text);
   if (!match.hasMatch()) return std::nullopt;
-  const QString meta = QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"%1\">")
-                           .arg(attributeEscaped(policy));
+  const QString meta =
+      QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"%1\">")
+          .arg(attributeEscaped(policy));
   QString out = text;
   out.insert(match.capturedEnd(), meta);
   return out.toUtf8();

@@ -8,8 +8,8 @@ namespace kovani::policy {
 
 // Which build the policy is for.
 struct PolicyBuild {
-  QString serviceOrigin;    // e.g. "https://kovani.example"; allowed for connections
-  bool development = false; // a host that loads the interface from localhost:1420
+  QString serviceOrigin;     // e.g. "https://kovani.example"; allowed for connections
+  bool development = false;  // a host that loads the interface from localhost:1420
 };
 
 // The Content-Security-Policy text of every page the host serves. Every directive in it can

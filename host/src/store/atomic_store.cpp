@@ -10,10 +10,11 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #endif
 
 namespace kovani::store {
@@ -75,7 +76,7 @@ class SystemFileSystem : public FileSystem {
  private:
   static StepResult retryable(DWORD error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? StepResult::retryable
-                                                                             : StepResult::failed;
+                                                                            : StepResult::failed;
   }
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
@@ -90,7 +91,8 @@ class SystemFileSystem : public FileSystem {
       fd_ = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ >= 0) return StepResult::ok;
-    return errno == EACCES || errno == EPERM || errno == EBUSY ? StepResult::retryable : StepResult::failed;
+    return errno == EACCES || errno == EPERM || errno == EBUSY ? StepResult::retryable
+                                                               : StepResult::failed;
   }
   bool writeAll(const QByteArray& bytes) override {
     qsizetype offset = 0;
@@ -116,7 +118,8 @@ class SystemFileSystem : public FileSystem {
       syncDirectoryOf(to);
       return StepResult::ok;
     }
-    return errno == EACCES || errno == EPERM || errno == EBUSY ? StepResult::retryable : StepResult::failed;
+    return errno == EACCES || errno == EPERM || errno == EBUSY ? StepResult::retryable
+                                                               : StepResult::failed;
   }
 
  private:
@@ -140,7 +143,8 @@ bool atomicReplace(FileSystem& files, const QString& directory, const QString& n
                    const QByteArray& contents, const Sleeper& sleep) {
   std::lock_guard<std::mutex> hold(storeWriteLock());
   if (!files.makeDirectories(directory)) return false;
-  const QString temporary = QDir(directory).filePath(QLatin1Char('.') + name + QStringLiteral(".tmp"));
+  const QString temporary =
+      QDir(directory).filePath(QLatin1Char('.') + name + QStringLiteral(".tmp"));
   const QString target = QDir(directory).filePath(name);
 
   if (!withRetries([&] { return files.openTruncated(temporary); }, sleep)) return false;
@@ -166,7 +170,8 @@ std::optional<QString> readUtf8File(const QString& path, bool* missing) {
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) return std::nullopt;
   // A leading byte-order mark is kept: the text is answered exactly as stored.
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  QStringDecoder decoder(QStringDecoder::Utf8,
+                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   QString text = decoder.decode(bytes);
   if (decoder.hasError()) return std::nullopt;
   return text;

@@ -4,7 +4,8 @@ namespace kovani::store {
 
 namespace {
 bool isLowerHex(QChar c) {
-  return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+  return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+         (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
 }
 }  // namespace
 

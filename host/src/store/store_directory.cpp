@@ -15,7 +15,8 @@ QString storeDirectory() {
   const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   QDir roaming(base);
   roaming.cdUp();  // AppDataLocation ends in the organisation/application folders
-  while (!roaming.isRoot() && roaming.dirName().compare(QStringLiteral("Roaming"), Qt::CaseInsensitive) != 0) {
+  while (!roaming.isRoot() &&
+         roaming.dirName().compare(QStringLiteral("Roaming"), Qt::CaseInsensitive) != 0) {
     roaming.cdUp();
   }
   const QString root = roaming.absolutePath();

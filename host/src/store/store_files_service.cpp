@@ -48,14 +48,14 @@ void StoreFilesService::attach(bridge::CommandRegistry& registry) {
                  const QString directory = directory_();
                  runInPool([directory, file] { return read(directory, file); }, reply);
                });
-  registry.add(QStringLiteral("store_write"),
-               {name, {QStringLiteral("contents"), bridge::ArgType::String}},
-               [this](const QJsonObject& args, const bridge::ReplyHandle& reply) {
-                 const QString file = args.value(QStringLiteral("name")).toString();
-                 const QString contents = args.value(QStringLiteral("contents")).toString();
-                 const QString directory = directory_();
-                 runInPool([directory, file, contents] { return write(directory, file, contents); }, reply);
-               });
+  registry.add(
+      QStringLiteral("store_write"), {name, {QStringLiteral("contents"), bridge::ArgType::String}},
+      [this](const QJsonObject& args, const bridge::ReplyHandle& reply) {
+        const QString file = args.value(QStringLiteral("name")).toString();
+        const QString contents = args.value(QStringLiteral("contents")).toString();
+        const QString directory = directory_();
+        runInPool([directory, file, contents] { return write(directory, file, contents); }, reply);
+      });
 }
 
 void StoreFilesService::runInPool(std::function<Answer()> work, const bridge::ReplyHandle& reply) {

@@ -1,8 +1,8 @@
 #include "vault/token_vault.h"
 
-#include <QJsonObject>
-
 #include <qt6keychain/keychain.h>
+
+#include <QJsonObject>
 
 #include "vault/vault_codes.h"
 
@@ -18,11 +18,17 @@ TokenVault::TokenVault(Settings settings, Probe probe, QObject* parent)
 void TokenVault::attach(bridge::CommandRegistry& registry) {
   const ArgSpec origin{QStringLiteral("origin"), ArgType::String};
   registry.add(QStringLiteral("token_get"), {origin},
-               [this](const QJsonObject& args, const ReplyHandle& reply) { enqueue(Kind::get, args, reply); });
+               [this](const QJsonObject& args, const ReplyHandle& reply) {
+                 enqueue(Kind::get, args, reply);
+               });
   registry.add(QStringLiteral("token_set"), {origin, {QStringLiteral("token"), ArgType::String}},
-               [this](const QJsonObject& args, const ReplyHandle& reply) { enqueue(Kind::set, args, reply); });
+               [this](const QJsonObject& args, const ReplyHandle& reply) {
+                 enqueue(Kind::set, args, reply);
+               });
   registry.add(QStringLiteral("token_clear"), {origin},
-               [this](const QJsonObject& args, const ReplyHandle& reply) { enqueue(Kind::clear, args, reply); });
+               [this](const QJsonObject& args, const ReplyHandle& reply) {
+                 enqueue(Kind::clear, args, reply);
+               });
 }
 
 void TokenVault::enqueue(Kind kind, const QJsonObject& args, const ReplyHandle& reply) {
@@ -49,14 +55,18 @@ void TokenVault::startNext() {
   const Pending& next = queue_.front();
   QKeychain::Job* job = nullptr;
   switch (next.kind) {
-    case Kind::get: job = new QKeychain::ReadPasswordJob(settings_.serviceName, this); break;
+    case Kind::get:
+      job = new QKeychain::ReadPasswordJob(settings_.serviceName, this);
+      break;
     case Kind::set: {
       auto* write = new QKeychain::WritePasswordJob(settings_.serviceName, this);
       write->setTextData(next.secret);
       job = write;
       break;
     }
-    case Kind::clear: job = new QKeychain::DeletePasswordJob(settings_.serviceName, this); break;
+    case Kind::clear:
+      job = new QKeychain::DeletePasswordJob(settings_.serviceName, this);
+      break;
   }
   job->setKey(credentialAccount(next.origin));
   job->setInsecureFallback(false);  // never put the token in a plain file

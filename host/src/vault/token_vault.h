@@ -35,7 +35,8 @@ class TokenVault : public QObject {
   using Probe = std::function<SecretServiceState()>;
 
   // `probe` tells whether the Secret Service can be trusted when it says "not found".
-  explicit TokenVault(Settings settings, Probe probe = probeSecretService, QObject* parent = nullptr);
+  explicit TokenVault(Settings settings, Probe probe = probeSecretService,
+                      QObject* parent = nullptr);
   void attach(bridge::CommandRegistry& registry);
 
  private:

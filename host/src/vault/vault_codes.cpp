@@ -6,14 +6,19 @@ namespace kovani::vault {
 
 KeychainOutcome outcomeOf(QKeychain::Error error) {
   switch (error) {
-    case QKeychain::NoError: return {true, std::nullopt};
-    case QKeychain::EntryNotFound: return {false, std::nullopt};
+    case QKeychain::NoError:
+      return {true, std::nullopt};
+    case QKeychain::EntryNotFound:
+      return {false, std::nullopt};
     case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented: return {false, QString::fromLatin1(kKeychainUnavailable)};
+    case QKeychain::NotImplemented:
+      return {false, QString::fromLatin1(kKeychainUnavailable)};
     case QKeychain::AccessDenied:
-    case QKeychain::AccessDeniedByUser: return {false, QString::fromLatin1(kKeychainDenied)};
+    case QKeychain::AccessDeniedByUser:
+      return {false, QString::fromLatin1(kKeychainDenied)};
     case QKeychain::CouldNotDeleteEntry:
-    case QKeychain::OtherError: break;
+    case QKeychain::OtherError:
+      break;
   }
   return {false, QString::fromLatin1(kKeychainFailed)};
 }

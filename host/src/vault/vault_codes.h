@@ -1,9 +1,9 @@
 #pragma once
 
+#include <qt6keychain/keychain.h>
+
 #include <QString>
 #include <optional>
-
-#include <qt6keychain/keychain.h>
 
 namespace kovani::vault {
 

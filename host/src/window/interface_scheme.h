@@ -16,7 +16,8 @@ void registerInterfaceScheme();
 class InterfaceSchemeHandler : public QWebEngineUrlSchemeHandler {
   Q_OBJECT
  public:
-  InterfaceSchemeHandler(const assets::AssetStore& files, QString policy, QObject* parent = nullptr);
+  InterfaceSchemeHandler(const assets::AssetStore& files, QString policy,
+                         QObject* parent = nullptr);
   void requestStarted(QWebEngineUrlRequestJob* job) override;
 
  private:

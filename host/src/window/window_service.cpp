@@ -26,11 +26,14 @@ QJsonObject rectObject(const QRect& rect, qreal scale) {
 
 QString systemTheme() {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-  if (QGuiApplication::styleHints()->colorScheme() == Qt::ColorScheme::Dark) return QStringLiteral("dark");
-  if (QGuiApplication::styleHints()->colorScheme() == Qt::ColorScheme::Light) return QStringLiteral("light");
+  if (QGuiApplication::styleHints()->colorScheme() == Qt::ColorScheme::Dark)
+    return QStringLiteral("dark");
+  if (QGuiApplication::styleHints()->colorScheme() == Qt::ColorScheme::Light)
+    return QStringLiteral("light");
 #endif
   const QPalette palette = QGuiApplication::palette();
-  return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness()
+  return palette.color(QPalette::Window).lightness() <
+                 palette.color(QPalette::WindowText).lightness()
              ? QStringLiteral("dark")
              : QStringLiteral("light");
 }
@@ -51,12 +54,13 @@ void WindowService::attach(bridge::CommandRegistry& registry) {
     };
   };
 
-  registry.add(QStringLiteral("window.innerSize"), {},
-               onWindow([](MainWindow& w, const QJsonObject&, const ReplyHandle& reply) {
-                 const qreal scale = w.devicePixelRatioF();
-                 reply->resolve(QJsonObject{{QStringLiteral("width"), qRound(w.width() * scale)},
-                                            {QStringLiteral("height"), qRound(w.height() * scale)}});
-               }));
+  registry.add(
+      QStringLiteral("window.innerSize"), {},
+      onWindow([](MainWindow& w, const QJsonObject&, const ReplyHandle& reply) {
+        const qreal scale = w.devicePixelRatioF();
+        reply->resolve(QJsonObject{{QStringLiteral("width"), qRound(w.width() * scale)},
+                                   {QStringLiteral("height"), qRound(w.height() * scale)}});
+      }));
   registry.add(QStringLiteral("window.outerPosition"), {},
                onWindow([](MainWindow& w, const QJsonObject&, const ReplyHandle& reply) {
                  const qreal scale = w.devicePixelRatioF();
@@ -93,19 +97,20 @@ void WindowService::attach(bridge::CommandRegistry& registry) {
                }));
   registry.add(QStringLiteral("window.theme"), {},
                [](const QJsonObject&, const ReplyHandle& reply) { reply->resolve(systemTheme()); });
-  registry.add(QStringLiteral("window.setSize"),
-               {{QStringLiteral("width"), ArgType::Number}, {QStringLiteral("height"), ArgType::Number}},
-               onWindow([](MainWindow& w, const QJsonObject& args, const ReplyHandle& reply) {
-                 const double width = args.value(QStringLiteral("width")).toDouble();
-                 const double height = args.value(QStringLiteral("height")).toDouble();
-                 if (width <= 0 || height <= 0 || width > kMaxCoordinate || height > kMaxCoordinate) {
-                   reply->reject(QStringLiteral("out_of_range"));
-                   return;
-                 }
-                 const qreal scale = w.devicePixelRatioF();
-                 w.resize(qRound(width / scale), qRound(height / scale));  // the minimum size still holds
-                 reply->resolve();
-               }));
+  registry.add(
+      QStringLiteral("window.setSize"),
+      {{QStringLiteral("width"), ArgType::Number}, {QStringLiteral("height"), ArgType::Number}},
+      onWindow([](MainWindow& w, const QJsonObject& args, const ReplyHandle& reply) {
+        const double width = args.value(QStringLiteral("width")).toDouble();
+        const double height = args.value(QStringLiteral("height")).toDouble();
+        if (width <= 0 || height <= 0 || width > kMaxCoordinate || height > kMaxCoordinate) {
+          reply->reject(QStringLiteral("out_of_range"));
+          return;
+        }
+        const qreal scale = w.devicePixelRatioF();
+        w.resize(qRound(width / scale), qRound(height / scale));  // the minimum size still holds
+        reply->resolve();
+      }));
   registry.add(QStringLiteral("window.setPosition"),
                {{QStringLiteral("x"), ArgType::Number}, {QStringLiteral("y"), ArgType::Number}},
                onWindow([](MainWindow& w, const QJsonObject& args, const ReplyHandle& reply) {
@@ -126,7 +131,10 @@ void WindowService::attach(bridge::CommandRegistry& registry) {
                }));
   registry.add(QStringLiteral("window.toggleMaximize"), {},
                onWindow([](MainWindow& w, const QJsonObject&, const ReplyHandle& reply) {
-                 if (w.isMaximized()) w.showNormal(); else w.showMaximized();
+                 if (w.isMaximized())
+                   w.showNormal();
+                 else
+                   w.showMaximized();
                  reply->resolve();
                }));
 }

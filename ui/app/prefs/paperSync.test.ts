@@ -1,12 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import {
-  initialPaperSyncState,
-  paperSyncStep,
-  type PaperSyncEvent,
-  type PaperSyncState,
-  type PaperSyncStep,
-} from "./paperSync";
+import { initialPaperSyncState, paperSyncStep, type PaperSyncEvent, type PaperSyncState, type PaperSyncStep } from "./paperSync";
 
 /** Runs events from a state and collects what was adopted and sent on the way. */
 function run(state: PaperSyncState, events: PaperSyncEvent[]) {
@@ -23,7 +17,11 @@ function run(state: PaperSyncState, events: PaperSyncEvent[]) {
 }
 
 const online = initialPaperSyncState(true, "available");
-const read = (paper: "light" | "dark" | "sepia", localTheme: "light" | "dark" | "sepia" = "light", updatedAt: string | null = "2026-01-01T00:00:00Z"): PaperSyncEvent => ({
+const read = (
+  paper: "light" | "dark" | "sepia",
+  localTheme: "light" | "dark" | "sepia" = "light",
+  updatedAt: string | null = "2026-01-01T00:00:00Z",
+): PaperSyncEvent => ({
   type: "account_read",
   row: { paper, updatedAt },
   localTheme,
@@ -82,7 +80,14 @@ describe("paper sync", () => {
   });
 
   it("does nothing with a read while the preferences capability is not available", () => {
-    const outcome = run(online, [{ type: "account_read", row: { paper: "dark", updatedAt: "2026-01-01T00:00:00Z" }, localTheme: "light", capability: "absent" }]);
+    const outcome = run(online, [
+      {
+        type: "account_read",
+        row: { paper: "dark", updatedAt: "2026-01-01T00:00:00Z" },
+        localTheme: "light",
+        capability: "absent",
+      },
+    ]);
     expect(outcome).toMatchObject({ adopted: [], sent: [] });
     expect(outcome.state.capability).toBe("absent");
   });

@@ -63,11 +63,7 @@ export function initialPaperSyncState(online: boolean, capability: PaperCapabili
 function trySend(state: PaperSyncState): PaperSyncStep {
   const { pending } = state;
   const mayStart =
-    pending !== null &&
-    state.inFlight === null &&
-    state.online &&
-    state.capability === "available" &&
-    state.failed !== pending;
+    pending !== null && state.inFlight === null && state.online && state.capability === "available" && state.failed !== pending;
   if (!mayStart) return { state, adopt: null, send: null };
   return { state: { ...state, inFlight: pending }, adopt: null, send: pending };
 }

@@ -16,7 +16,7 @@ describe("normalising stored preferences", () => {
   });
 
   const fields: Array<[string, Partial<Record<keyof Prefs, unknown>>, Partial<Prefs>]> = [
-    ["sidebarWidth \"wide\"", { sidebarWidth: "wide" }, { sidebarWidth: 232 }],
+    ['sidebarWidth "wide"', { sidebarWidth: "wide" }, { sidebarWidth: 232 }],
     ["sidebarWidth 150.4", { sidebarWidth: 150.4 }, { sidebarWidth: 200 }],
     ["sidebarWidth 401", { sidebarWidth: 401 }, { sidebarWidth: 400 }],
     ["sidebarWidth 300.6", { sidebarWidth: 300.6 }, { sidebarWidth: 301 }],
@@ -26,8 +26,8 @@ describe("normalising stored preferences", () => {
     ["inspectorWidth 999", { inspectorWidth: 999 }, { inspectorWidth: 480 }],
     ["inspectorWidth null", { inspectorWidth: null }, { inspectorWidth: 380 }],
     ["theme sepia", { theme: "sepia" }, { theme: "sepia" }],
-    ["theme \"Dark\"", { theme: "Dark" }, { theme: "light" }],
-    ["sidebarCollapsed \"true\"", { sidebarCollapsed: "true" }, { sidebarCollapsed: false }],
+    ['theme "Dark"', { theme: "Dark" }, { theme: "light" }],
+    ['sidebarCollapsed "true"', { sidebarCollapsed: "true" }, { sidebarCollapsed: false }],
     ["gutterOn false", { gutterOn: false }, { gutterOn: false }],
     ["gutterOn 0", { gutterOn: 0 }, { gutterOn: true }],
     ["rhymeColours null", { rhymeColours: null }, { rhymeColours: true }],
@@ -53,7 +53,7 @@ describe("normalising stored preferences", () => {
     ["expandedProjectIds [3, 7]", { expandedProjectIds: [3, 7] }, { expandedProjectIds: [3, 7] }],
     ["expandedProjectIds [3, -1]", { expandedProjectIds: [3, -1] }, { expandedProjectIds: [] }],
     ["expandedProjectIds [3, 1.5]", { expandedProjectIds: [3, 1.5] }, { expandedProjectIds: [] }],
-    ["expandedProjectIds [3, \"4\"]", { expandedProjectIds: [3, "4"] }, { expandedProjectIds: [] }],
+    ['expandedProjectIds [3, "4"]', { expandedProjectIds: [3, "4"] }, { expandedProjectIds: [] }],
     ["expandedProjectIds [0]", { expandedProjectIds: [0] }, { expandedProjectIds: [] }],
     ["expandedProjectIds of 250 ids", { expandedProjectIds: ids(250) }, { expandedProjectIds: ids(200) }],
     ["expandedProjectIds not a list", { expandedProjectIds: 3 }, { expandedProjectIds: [] }],

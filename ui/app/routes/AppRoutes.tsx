@@ -19,14 +19,23 @@ import { routePaths } from "../../desk/routePaths";
  * desk (the desk session, the account, then the main screen), rebuilt for
  * every user id.
  */
-const recordApiFailure = (failure: ApiFailureRecord) =>
-  telemetry().record({ ts: eventTime(), event: "api_failure", ...failure });
+const recordApiFailure = (failure: ApiFailureRecord) => telemetry().record({ ts: eventTime(), event: "api_failure", ...failure });
 
 /** The desk session's state while it is not ready: opening, or why it could not open. */
 function DeskSessionLine() {
   const { status, error } = useEngine();
-  if (status === "starting") return <p className="meta" data-desk-session="starting">Opening your desk…</p>;
-  if (status === "unavailable") return <p className="meta" data-desk-session="unavailable">{error}</p>;
+  if (status === "starting")
+    return (
+      <p className="meta" data-desk-session="starting">
+        Opening your desk…
+      </p>
+    );
+  if (status === "unavailable")
+    return (
+      <p className="meta" data-desk-session="unavailable">
+        {error}
+      </p>
+    );
   return null;
 }
 

@@ -21,42 +21,43 @@ async function sourceFonts(source: string): Promise<hb.Font[]> {
   return [fontOf(await convert(await readFile(`${uiRoot}node_modules/${source}`), "truetype"))];
 }
 
-describe.each([
-  "HankenGrotesk-Variable-Latin.woff2",
-  "HankenGrotesk-Variable-LatinExtA.woff2",
-  "GeistMono-Variable-Latin.woff2",
-])("built %s", (fileName) => {
-  const face = fontFaces.find((candidate) => candidate.fileName === fileName);
-  if (face === undefined) throw new Error(`${fileName} is not a served face`);
+describe.each(["HankenGrotesk-Variable-Latin.woff2", "HankenGrotesk-Variable-LatinExtA.woff2", "GeistMono-Variable-Latin.woff2"])(
+  "built %s",
+  (fileName) => {
+    const face = fontFaces.find((candidate) => candidate.fileName === fileName);
+    if (face === undefined) throw new Error(`${fileName} is not a served face`);
 
-  const kept = new Set(latinCodePoints(face.codePointRanges));
+    const kept = new Set(latinCodePoints(face.codePointRanges));
 
-  it("holds the source's glyphs of its code points unchanged at every weight", async () => {
-    const built = await buildFace(uiRoot, face);
-    expect(Array.from(built.subarray(0, 4), (byte) => String.fromCharCode(byte)).join("")).toBe("wOF2");
-    const result = fontOf(await convert(built, "truetype"));
-    const sources = await sourceFonts(face.source);
+    it("holds the source's glyphs of its code points unchanged at every weight", async () => {
+      const built = await buildFace(uiRoot, face);
+      expect(Array.from(built.subarray(0, 4), (byte) => String.fromCharCode(byte)).join("")).toBe("wOF2");
+      const result = fontOf(await convert(built, "truetype"));
+      const sources = await sourceFonts(face.source);
 
-    const available = new Set<number>();
-    for (const source of sources) {
-      for (const point of source.face.collectUnicodes()) if (kept.has(point)) available.add(point);
-    }
-    expect(Array.from(result.face.collectUnicodes()).sort((a, b) => a - b)).toEqual(
-      Array.from(available).sort((a, b) => a - b),
-    );
-    expect(result.face.getAxisInfos()).toEqual(sources[0]?.face.getAxisInfos());
-
-    const differences: string[] = [];
-    for (const weight of [100, 300, 500, 700, 900]) {
-      for (const font of [result, ...sources]) font.setVariations([new hb.Variation("wght", weight)]);
-      for (const point of available) {
-        const source = sources.find((font) => font.nominalGlyph(point) !== undefined);
-        const from = source?.nominalGlyph(point) ?? 0;
-        const to = result.nominalGlyph(point) ?? 0;
-        if (result.glyphToPath(to) !== source?.glyphToPath(from)) differences.push(`U+${point.toString(16)} outline @${weight}`);
-        if (result.glyphHAdvance(to) !== source?.glyphHAdvance(from)) differences.push(`U+${point.toString(16)} advance @${weight}`);
+      const available = new Set<number>();
+      for (const source of sources) {
+        for (const point of source.face.collectUnicodes()) if (kept.has(point)) available.add(point);
       }
-    }
-    expect(differences).toEqual([]);
-  });
-});
+      expect(Array.from(result.face.collectUnicodes()).sort((a, b) => a - b)).toEqual(
+        Array.from(available).sort((a, b) => a - b),
+      );
+      expect(result.face.getAxisInfos()).toEqual(sources[0]?.face.getAxisInfos());
+
+      const differences: string[] = [];
+      for (const weight of [100, 300, 500, 700, 900]) {
+        for (const font of [result, ...sources]) font.setVariations([new hb.Variation("wght", weight)]);
+        for (const point of available) {
+          const source = sources.find((font) => font.nominalGlyph(point) !== undefined);
+          const from = source?.nominalGlyph(point) ?? 0;
+          const to = result.nominalGlyph(point) ?? 0;
+          if (result.glyphToPath(to) !== source?.glyphToPath(from))
+            differences.push(`U+${point.toString(16)} outline @${weight}`);
+          if (result.glyphHAdvance(to) !== source?.glyphHAdvance(from))
+            differences.push(`U+${point.toString(16)} advance @${weight}`);
+        }
+      }
+      expect(differences).toEqual([]);
+    });
+  },
+);

@@ -63,7 +63,13 @@ export function HomeView() {
       </div>
       <ul className="desk-home__pieces">
         {engine.documents.map((doc) => (
-          <li key={doc.localId} data-piece-row="" data-local-id={doc.localId} data-kind={doc.kind} data-sync-state={doc.syncState}>
+          <li
+            key={doc.localId}
+            data-piece-row=""
+            data-local-id={doc.localId}
+            data-kind={doc.kind}
+            data-sync-state={doc.syncState}
+          >
             <a
               href={deskPath(doc.localId)}
               onClick={(event) => {

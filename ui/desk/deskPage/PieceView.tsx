@@ -125,7 +125,13 @@ function PieceEditor({ doc, caretAtEnd }: { doc: StoredDocument; caretAtEnd: boo
           queue({ title: typed });
         }}
       />
-      <div className="desk-piece__editor" data-editor="" data-kind={doc.kind} data-unsent={unsent ? "true" : "false"} ref={host} />
+      <div
+        className="desk-piece__editor"
+        data-editor=""
+        data-kind={doc.kind}
+        data-unsent={unsent ? "true" : "false"}
+        ref={host}
+      />
     </>
   );
 }

@@ -33,7 +33,14 @@ afterEach(() => {
 });
 
 /** The desk page over a desk session whose store is in memory and whose service is scripted. */
-function renderDesk(options: { docs?: StoredDocument[]; online?: boolean; path?: string; onFocus?: (handler: (focused: boolean) => void) => void } = {}) {
+function renderDesk(
+  options: {
+    docs?: StoredDocument[];
+    online?: boolean;
+    path?: string;
+    onFocus?: (handler: (focused: boolean) => void) => void;
+  } = {},
+) {
   const deps: EngineProviderProps["deps"] = {
     openStore: async () => {
       const store = await openDeskStore(owner, createMemoryDeskStoreHost());
@@ -62,7 +69,14 @@ function renderDesk(options: { docs?: StoredDocument[]; online?: boolean; path?:
   return render(
     <MemoryRouter initialEntries={[options.path ?? "/"]}>
       <AuthProvider store={store}>
-        <EngineProvider userId={owner.userId} origin={owner.origin} session={session} savePreferences={async () => undefined} lastEngine={lastEngine} deps={deps}>
+        <EngineProvider
+          userId={owner.userId}
+          origin={owner.origin}
+          session={session}
+          savePreferences={async () => undefined}
+          lastEngine={lastEngine}
+          deps={deps}
+        >
           <AccountProvider request={fakeRequestFunction().fetchImpl} baseUrl={owner.origin}>
             <DeskPageProvider>
               <Routes>

@@ -98,7 +98,6 @@ describe("the limits of a piece", () => {
   });
 });
 
-
 const pieces = ["a", "word", " ", "  ", "é", "😀", "* * *", "---", "\t", "line"];
 
 function randomInline(random: () => number): JSONContent[] {

@@ -23,7 +23,15 @@ function ConfirmDelete({ doc, onDelete, onCancel }: { doc: StoredDocument; onDel
 }
 
 /** "Delete from this desk…": asks first, and calls onConfirmed once the writer said Delete. */
-export function DeleteFromDesk({ doc, disabled = false, onConfirmed }: { doc: StoredDocument; disabled?: boolean; onConfirmed: () => void }) {
+export function DeleteFromDesk({
+  doc,
+  disabled = false,
+  onConfirmed,
+}: {
+  doc: StoredDocument;
+  disabled?: boolean;
+  onConfirmed: () => void;
+}) {
   const [confirming, setConfirming] = useState(false);
   return (
     <>

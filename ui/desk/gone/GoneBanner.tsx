@@ -56,7 +56,11 @@ export function GoneBanner({ doc }: { doc: StoredDocument }) {
       >
         {KEEP_ACTION}
       </button>
-      <button type="button" disabled={busy} onClick={() => void run(async () => closeFailedSentence(await actions.close(doc.localId)))}>
+      <button
+        type="button"
+        disabled={busy}
+        onClick={() => void run(async () => closeFailedSentence(await actions.close(doc.localId)))}
+      >
         {CLOSE_ACTION}
       </button>
       <DeleteFromDesk

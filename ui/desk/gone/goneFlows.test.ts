@@ -18,9 +18,13 @@ import { closeFailedSentence, deleteSentence, filingSentence, keepSentence } fro
 import { HandOverFailedError } from "./handOver";
 
 const goneAt = "2025-03-01T09:00:00.000Z";
-const gone = (changes: Partial<StoredDocument> = {}) => storedDocument("p1", { id: 12, serverGoneAt: goneAt, dirty: true, syncState: "pending", ...changes });
+const gone = (changes: Partial<StoredDocument> = {}) =>
+  storedDocument("p1", { id: 12, serverGoneAt: goneAt, dirty: true, syncState: "pending", ...changes });
 const present = (changes: Partial<StoredDocument> = {}) => storedDocument("p1", { id: 12, ...changes });
-const kept = (projectId: number | null, formSlug: string | null): KeepResult => ({ localId: "n1", filing: { projectId, formSlug } });
+const kept = (projectId: number | null, formSlug: string | null): KeepResult => ({
+  localId: "n1",
+  filing: { projectId, formSlug },
+});
 
 type DeskScript = {
   keep?: () => Promise<KeepResult | null>;
@@ -74,8 +78,24 @@ type CloseCase = [string, () => Promise<void>, CloseOutcome, string[], string | 
 
 describe("keeping a gone piece", () => {
   it.each<KeepCase>([
-    ["kept while open: the new piece takes its place", true, {}, undefined, { outcome: "kept", kept: kept(null, null) }, ["hand-over", "open n1"], "Kept as a new piece."],
-    ["kept from a list: nothing opens", false, {}, undefined, { outcome: "kept", kept: kept(null, null) }, [], "Kept as a new piece."],
+    [
+      "kept while open: the new piece takes its place",
+      true,
+      {},
+      undefined,
+      { outcome: "kept", kept: kept(null, null) },
+      ["hand-over", "open n1"],
+      "Kept as a new piece.",
+    ],
+    [
+      "kept from a list: nothing opens",
+      false,
+      {},
+      undefined,
+      { outcome: "kept", kept: kept(null, null) },
+      [],
+      "Kept as a new piece.",
+    ],
     [
       "kept from a book",
       false,
@@ -85,11 +105,22 @@ describe("keeping a gone piece", () => {
       [],
       "Kept as a new piece. It goes back at the end of its book once Kovani has it; if that fails, it stays loose.",
     ],
-    ["already kept or deleted", false, { keep: async () => null }, undefined, { outcome: "missing" }, [], "That piece is no longer on this desk. It was already kept or deleted."],
+    [
+      "already kept or deleted",
+      false,
+      { keep: async () => null },
+      undefined,
+      { outcome: "missing" },
+      [],
+      "That piece is no longer on this desk. It was already kept or deleted.",
+    ],
     [
       "the service has it again",
       false,
-      { keep: failing(new Error("writing-core: keepAsNew is for a document the server no longer has (p1)")), stored: { p1: present() } },
+      {
+        keep: failing(new Error("writing-core: keepAsNew is for a document the server no longer has (p1)")),
+        stored: { p1: present() },
+      },
       undefined,
       { outcome: "not_gone" },
       [],
@@ -172,11 +203,35 @@ describe("putting a kept piece back where it was", () => {
   const loose = { n1: storedDocument("n1", { id: 40, projectId: null }) };
 
   it.each([
-    ["book and form restored", kept(5, "haiku"), {}, loose, { book: "restored", form: "restored" }, ["book 5", "move 40 5", "adopt 40 5", "form 40 haiku"], null],
+    [
+      "book and form restored",
+      kept(5, "haiku"),
+      {},
+      loose,
+      { book: "restored", form: "restored" },
+      ["book 5", "move 40 5", "adopt 40 5", "form 40 haiku"],
+      null,
+    ],
     ["a loose piece with no form: nothing to do", kept(null, null), {}, loose, { book: null, form: null }, [], null],
     ["a form the desk does not know is not set", kept(null, "rondeau"), {}, loose, { book: null, form: null }, [], null],
-    ["filed meanwhile by someone else", kept(5, null), {}, { n1: storedDocument("n1", { id: 40, projectId: 9 }) }, { book: "moved_by_member", form: null }, [], null],
-    ["the book is in Trash or gone", kept(5, null), { available: false }, loose, { book: "book_gone", form: null }, ["book 5"], "Its book is in Trash or deleted, so the new piece is loose."],
+    [
+      "filed meanwhile by someone else",
+      kept(5, null),
+      {},
+      { n1: storedDocument("n1", { id: 40, projectId: 9 }) },
+      { book: "moved_by_member", form: null },
+      [],
+      null,
+    ],
+    [
+      "the book is in Trash or gone",
+      kept(5, null),
+      { available: false },
+      loose,
+      { book: "book_gone", form: null },
+      ["book 5"],
+      "Its book is in Trash or deleted, so the new piece is loose.",
+    ],
     [
       "the move fails, and so does the form",
       kept(5, "villanelle"),
@@ -186,7 +241,15 @@ describe("putting a kept piece back where it was", () => {
       ["book 5", "move 40 5", "form 40 villanelle"],
       "The new piece couldn't go back into its book, so it's loose. Move it from its row's menu. The new piece's poem form couldn't be set again. Pick it in the Scaffold tab.",
     ],
-    ["the book cannot be read", kept(5, null), { available: "throws" }, loose, { book: "failed", form: null }, ["book 5"], "The new piece couldn't go back into its book, so it's loose. Move it from its row's menu."],
+    [
+      "the book cannot be read",
+      kept(5, null),
+      { available: "throws" },
+      loose,
+      { book: "failed", form: null },
+      ["book 5"],
+      "The new piece couldn't go back into its book, so it's loose. Move it from its row's menu.",
+    ],
   ] as const)("%s", async (_, result, script, stored, expected, calls, sentence) => {
     const { lib, calls: made } = library(script as Parameters<typeof library>[0]);
     const outcome = await restoreFiling(result, fakeDesk({ stored: stored as DeskScript["stored"] }), lib);
@@ -206,10 +269,30 @@ describe("putting a kept piece back where it was", () => {
 describe("deleting a gone piece from this desk", () => {
   it.each<DeleteCase>([
     ["deleted", {}, "deleted", { notice: "Deleted from this desk." }],
-    ["already gone from the desk", { deleteGone: async () => false }, "missing", { notice: "That piece is no longer on this desk. It was already kept or deleted." }],
-    ["the service has it again", { deleteGone: async () => false, stored: { p1: present() } }, "not_gone", { notice: "Kovani has this piece again, so nothing was deleted." }],
-    ["refused while it is being sent", { deleteGone: async () => false, stored: { p1: gone({ syncState: "syncing" }) } }, "refused", { alert: "That piece couldn't be deleted just now. Try again." }],
-    ["the store fails", { deleteGone: failing(new Error("store_io")) }, "failed", { alert: "That piece couldn't be deleted just now. Try again." }],
+    [
+      "already gone from the desk",
+      { deleteGone: async () => false },
+      "missing",
+      { notice: "That piece is no longer on this desk. It was already kept or deleted." },
+    ],
+    [
+      "the service has it again",
+      { deleteGone: async () => false, stored: { p1: present() } },
+      "not_gone",
+      { notice: "Kovani has this piece again, so nothing was deleted." },
+    ],
+    [
+      "refused while it is being sent",
+      { deleteGone: async () => false, stored: { p1: gone({ syncState: "syncing" }) } },
+      "refused",
+      { alert: "That piece couldn't be deleted just now. Try again." },
+    ],
+    [
+      "the store fails",
+      { deleteGone: failing(new Error("store_io")) },
+      "failed",
+      { alert: "That piece couldn't be deleted just now. Try again." },
+    ],
   ])("%s", async (_, script, expected, said) => {
     const rig = fakeView(false);
     const result = await deleteGoneFromDesk("p1", fakeDesk(script), rig.view);
@@ -247,7 +330,13 @@ describe("closing a gone piece", () => {
       ["hand-over"],
       "This piece is over the length limit, so it can't be closed until it's shortened.",
     ],
-    ["a hand-over that cannot save stays open", failing(new HandOverFailedError("not_saved")), { outcome: "failed", reason: "not_saved" }, ["hand-over"], "That couldn't be done on this desk. Nothing was lost; try again."],
+    [
+      "a hand-over that cannot save stays open",
+      failing(new HandOverFailedError("not_saved")),
+      { outcome: "failed", reason: "not_saved" },
+      ["hand-over"],
+      "That couldn't be done on this desk. Nothing was lost; try again.",
+    ],
   ])("%s", async (_, handOver, expected, steps, sentence) => {
     const rig = fakeView(true, handOver);
     const result = await closeGone("p1", rig.view);

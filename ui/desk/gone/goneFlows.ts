@@ -78,7 +78,7 @@ export async function keepGone(localId: string, desk: GoneDesk, view: GoneView):
   try {
     kept = await desk.keepAsNew(localId);
   } catch {
-    let doc: StoredDocument | null = null;
+    let doc: StoredDocument | null;
     try {
       doc = desk.storedDocument(localId);
     } catch {
@@ -116,7 +116,13 @@ export async function restoreFiling(kept: KeepResult, desk: GoneDesk, library: F
   return outcome;
 }
 
-async function restoreBook(id: number, localId: string, projectId: number, desk: GoneDesk, library: FilingLibrary): Promise<BookRestore> {
+async function restoreBook(
+  id: number,
+  localId: string,
+  projectId: number,
+  desk: GoneDesk,
+  library: FilingLibrary,
+): Promise<BookRestore> {
   try {
     if ((desk.storedDocument(localId)?.projectId ?? null) !== null) return "moved_by_member";
     if (!(await library.bookIsAvailable(projectId))) return "book_gone";

@@ -62,7 +62,8 @@ export function keepSentence(result: KeepOutcome): string {
 export function filingSentence(result: FilingOutcome): string | null {
   const parts: string[] = [];
   if (result.book === "book_gone") parts.push("Its book is in Trash or deleted, so the new piece is loose.");
-  if (result.book === "failed") parts.push("The new piece couldn't go back into its book, so it's loose. Move it from its row's menu.");
+  if (result.book === "failed")
+    parts.push("The new piece couldn't go back into its book, so it's loose. Move it from its row's menu.");
   if (result.form === "failed") parts.push("The new piece's poem form couldn't be set again. Pick it in the Scaffold tab.");
   return parts.length === 0 ? null : parts.join(" ");
 }
@@ -84,9 +85,13 @@ export function deleteSentence(result: DeleteOutcome): { notice: string } | { al
 
 export function closeFailedSentence(result: CloseOutcome): string | null {
   if (result.outcome === "closed") return null;
-  return result.reason === "too_long" ? "This piece is over the length limit, so it can't be closed until it's shortened." : NOT_DONE;
+  return result.reason === "too_long"
+    ? "This piece is over the length limit, so it can't be closed until it's shortened."
+    : NOT_DONE;
 }
 
 export function goneStaysSentence(count: number): string {
-  return count === 1 ? "1 deleted-forever piece stays only on this desk." : `${count} deleted-forever pieces stay only on this desk.`;
+  return count === 1
+    ? "1 deleted-forever piece stays only on this desk."
+    : `${count} deleted-forever pieces stay only on this desk.`;
 }

@@ -11,7 +11,14 @@ import {
 import { storedDocument } from "../../sync/deskStoreFixtures";
 import { createMemoryDeskStoreHost } from "../../sync/memoryDeskStoreHost";
 import { TransportError } from "../../service/errors";
-import { createManualClock, createScriptedTransport, serverRecord, settleAll, transportFailure, type ScriptedTransport } from "../../sync/syncEngineTesting";
+import {
+  createManualClock,
+  createScriptedTransport,
+  serverRecord,
+  settleAll,
+  transportFailure,
+  type ScriptedTransport,
+} from "../../sync/syncEngineTesting";
 import { createDeskSession, type DeskSessionDeps } from "./deskSession";
 import { OWNER_MISMATCH_MESSAGE, START_FAILED_MESSAGE, UNREADABLE_MESSAGE } from "./startFailure";
 
@@ -45,7 +52,14 @@ function rig(overrides: Partial<DeskSessionDeps> = {}, online = true) {
     now: clock.now,
     setTimeout: (run, ms) => clock.setTimeout(run, ms),
     clearTimeout: (handle) => clock.clearTimeout(handle),
-    engineOptions: { now: clock.now, scheduler: clock, newId: (() => { let n = 0; return () => `piece-${++n}-abcdef`; })() },
+    engineOptions: {
+      now: clock.now,
+      scheduler: clock,
+      newId: (() => {
+        let n = 0;
+        return () => `piece-${++n}-abcdef`;
+      })(),
+    },
     ...overrides,
   };
   const session = createDeskSession(deps);
@@ -99,7 +113,9 @@ describe("desk session start", () => {
     expect(session.view().lastPullAt).toBe("2025-03-01T10:00:00.000Z");
     expect(transport.calls).toEqual([]);
 
-    transport.script("create", { answer: { document: serverRecord({ id: 40, rev: 1, title: "Kept", text: "kept words" }), created: true, createdRev: 1 } });
+    transport.script("create", {
+      answer: { document: serverRecord({ id: 40, rev: 1, title: "Kept", text: "kept words" }), created: true, createdRev: 1 },
+    });
     transport.script("list", { answer: { documents: [], serverTime: "2025-03-01T10:00:00.000Z", purged: [] } });
     transport.script("load", { answer: { document: serverRecord({ id: 40, rev: 1, title: "Kept", text: "kept words" }) } });
     handlers.connectivity?.(true);
@@ -200,7 +216,10 @@ describe("guarded edit", () => {
   it("never overwrites a stored document the editor cannot represent", async () => {
     const { session, transport, events, host } = rig();
     const store = await openDeskStore(owner, host);
-    const odd = { type: "doc", content: [{ type: "heading", attrs: { level: 2 }, content: [{ type: "text", text: "A heading" }] }] };
+    const odd = {
+      type: "doc",
+      content: [{ type: "heading", attrs: { level: 2 }, content: [{ type: "text", text: "A heading" }] }],
+    };
     await store.putDocument({
       id: null,
       localId: "odd-1",
@@ -256,7 +275,16 @@ describe("desk session operations", () => {
     const words = documentOfText("only here");
     const desk = await readyDesk([
       "gone-1",
-      { id: 12, serverRev: 3, serverGoneAt: "2025-03-01T09:00:00.000Z", projectId: 5, formSlug: "haiku", contentJson: words, dirty: true, syncState: "pending" },
+      {
+        id: 12,
+        serverRev: 3,
+        serverGoneAt: "2025-03-01T09:00:00.000Z",
+        projectId: 5,
+        formSlug: "haiku",
+        contentJson: words,
+        dirty: true,
+        syncState: "pending",
+      },
     ]);
     desk.transport.script("create", transportAnswerNever());
     const first = desk.session.keepAsNew("gone-1");
@@ -270,7 +298,10 @@ describe("desk session operations", () => {
   });
 
   it("version reads go to the piece's service id, and answer null while it has none", async () => {
-    const desk = await readyDesk(["sent-1", { id: 31, serverRev: 2 }], ["loose-1", { id: null, dirty: true, syncState: "pending" }]);
+    const desk = await readyDesk(
+      ["sent-1", { id: 31, serverRev: 2 }],
+      ["loose-1", { id: null, dirty: true, syncState: "pending" }],
+    );
     const listing = { versions: [], capUsed: 0, lockedCount: 0 };
     desk.transport.script("versions", { answer: listing });
     desk.transport.script("version", { answer: { version: null } });

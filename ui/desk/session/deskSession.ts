@@ -87,7 +87,12 @@ export interface DeskSession {
   resolveConflict(localId: string, choice: "keep_mine" | "keep_server"): Promise<StoredDocument | null>;
   forgetDocument(localId: string, options?: { onlyIfSent?: boolean; onlyIfGone?: boolean }): Promise<boolean>;
   adoptFiling(entries: readonly FilingEntry[]): Promise<{ adopted: number; skipped: number } | null>;
-  openLease(localId: string): { localId: string; released: () => boolean; release: () => void; releaseAfter: (work: Promise<unknown>) => void };
+  openLease(localId: string): {
+    localId: string;
+    released: () => boolean;
+    release: () => void;
+    releaseAfter: (work: Promise<unknown>) => void;
+  };
   keepAsNew(localId: string): Promise<KeepResult | null>;
   isKept(localId: string): boolean;
   deleteGone(localId: string): Promise<boolean>;
@@ -195,8 +200,10 @@ export function createDeskSession(deps: DeskSessionDeps, previousEngine: SyncEng
       const opened = await deps.openStore();
       if (stopped) return;
       store = opened;
-      if (opened.quarantined().length > 0) record({ event: "app_error", name: "storage_quarantined", fatal: false, area: "storage" });
-      else if (opened.droppedOpCount() > 0) record({ event: "app_error", name: "storage_dropped_ops", fatal: false, area: "storage" });
+      if (opened.quarantined().length > 0)
+        record({ event: "app_error", name: "storage_quarantined", fatal: false, area: "storage" });
+      else if (opened.droppedOpCount() > 0)
+        record({ event: "app_error", name: "storage_dropped_ops", fatal: false, area: "storage" });
       transport = deps.createTransport();
       const made = createSyncEngine({
         storage: opened,
@@ -325,7 +332,7 @@ export function createDeskSession(deps: DeskSessionDeps, previousEngine: SyncEng
       } catch (reason) {
         if (reason instanceof UnsupportedDocumentError) throw reason;
         const next = keptAs.get(onto);
-        let exists = true;
+        let exists: boolean;
         try {
           exists = target.getDocument(onto) !== null;
         } catch {

@@ -5,7 +5,8 @@ import { StorageCorruptError, StoreOwnerMismatchError, StoreUnreadableError } fr
 
 export const OWNER_MISMATCH_MESSAGE =
   "Kovani found a local library file that belongs to another account, so it left it closed. Nothing was deleted.";
-export const UNREADABLE_MESSAGE = "Kovani could not read its local library file. Your drafts are still on disk — nothing was deleted.";
+export const UNREADABLE_MESSAGE =
+  "Kovani could not read its local library file. Your drafts are still on disk — nothing was deleted.";
 export const START_FAILED_MESSAGE = "Kovani could not start its local library. Writing is disabled until it can.";
 
 export function describeStartFailure(reason: unknown): { name: AppErrorName; message: string } {

@@ -1,11 +1,5 @@
 import { hostEvents, hostOperations } from "./operations";
-import type {
-  HostEventName,
-  HostEventPayload,
-  HostOperationArgs,
-  HostOperationName,
-  HostOperationResult,
-} from "./operations";
+import type { HostEventName, HostEventPayload, HostOperationArgs, HostOperationName, HostOperationResult } from "./operations";
 
 // The one place that touches the bridge the host injects before any page
 // script runs. Everything else goes through the typed wrappers beside this
@@ -80,10 +74,7 @@ export async function invokeHost<N extends HostOperationName>(
  * Calls handler with each payload of the event that matches its shape;
  * malformed payloads are dropped. Outside the host nothing ever arrives.
  */
-export function listenHost<E extends HostEventName>(
-  event: E,
-  handler: (payload: HostEventPayload<E>) => void,
-): () => void {
+export function listenHost<E extends HostEventName>(event: E, handler: (payload: HostEventPayload<E>) => void): () => void {
   const bridge = currentBridge();
   if (bridge === null) return () => {};
   const schema = hostEvents[event];

@@ -11,12 +11,28 @@ describe("telemetryEventSchema", () => {
     ["app_error without area", { event: "app_error", name: "storage_io", fatal: true }, true],
     ["app_error with an area of 65 characters", { event: "app_error", name: "x", fatal: true, area: "a".repeat(65) }, false],
     ["sync_save_ok", { event: "sync_save_ok", outcome: "saved", latencyMs: 12, queueDepth: 0, attempts: 1 }, true],
-    ["sync_save_ok with 0 attempts", { event: "sync_save_ok", outcome: "noop", latencyMs: 12, queueDepth: 0, attempts: 0 }, false],
-    ["sync_save_ok with a fractional latency", { event: "sync_save_ok", outcome: "saved", latencyMs: 1.5, queueDepth: 0, attempts: 1 }, false],
-    ["sync_save_ok with the outcome conflict", { event: "sync_save_ok", outcome: "conflict", latencyMs: 1, queueDepth: 0, attempts: 1 }, false],
+    [
+      "sync_save_ok with 0 attempts",
+      { event: "sync_save_ok", outcome: "noop", latencyMs: 12, queueDepth: 0, attempts: 0 },
+      false,
+    ],
+    [
+      "sync_save_ok with a fractional latency",
+      { event: "sync_save_ok", outcome: "saved", latencyMs: 1.5, queueDepth: 0, attempts: 1 },
+      false,
+    ],
+    [
+      "sync_save_ok with the outcome conflict",
+      { event: "sync_save_ok", outcome: "conflict", latencyMs: 1, queueDepth: 0, attempts: 1 },
+      false,
+    ],
     ["sync_save_conflict", { event: "sync_save_conflict", preserved: false, latencyMs: 0 }, true],
     ["sync_save_failed", { event: "sync_save_failed", errorKind: "storage", attempts: 2, willRetry: true }, true],
-    ["sync_save_failed with an unknown kind", { event: "sync_save_failed", errorKind: "disk", attempts: 2, willRetry: true }, false],
+    [
+      "sync_save_failed with an unknown kind",
+      { event: "sync_save_failed", errorKind: "disk", attempts: 2, willRetry: true },
+      false,
+    ],
     ["sync_pull_ok", { event: "sync_pull_ok", documents: 3, latencyMs: 40 }, true],
     ["sync_pull_ok with negative documents", { event: "sync_pull_ok", documents: -1, latencyMs: 40 }, false],
     ["sync_pull_failed", { event: "sync_pull_failed", errorKind: "timeout" }, true],
@@ -25,11 +41,23 @@ describe("telemetryEventSchema", () => {
     ["sync_gone", { event: "sync_gone", hidden: 1, markedGone: 0, pruned: 2 }, true],
     ["sync_gone without pruned", { event: "sync_gone", hidden: 1, markedGone: 0 }, false],
     ["sync_recovered", { event: "sync_recovered", replayed: 0 }, true],
-    ["tool_run", { event: "tool_run", toolKey: "poem-rater", outcome: "timed_out", cached: false, cost: 2, latencyMs: 900 }, true],
-    ["tool_run with a key of 65 characters", { event: "tool_run", toolKey: "k".repeat(65), outcome: "ok", cached: false, cost: 0, latencyMs: 1 }, false],
+    [
+      "tool_run",
+      { event: "tool_run", toolKey: "poem-rater", outcome: "timed_out", cached: false, cost: 2, latencyMs: 900 },
+      true,
+    ],
+    [
+      "tool_run with a key of 65 characters",
+      { event: "tool_run", toolKey: "k".repeat(65), outcome: "ok", cached: false, cost: 0, latencyMs: 1 },
+      false,
+    ],
     ["api_failure", { event: "api_failure", endpoint: "/api/v1/desk/drafts/:id", status: 0, errorKind: "network" }, true],
     ["api_failure with status 600", { event: "api_failure", endpoint: "/x", status: 600, errorKind: "http_5xx" }, false],
-    ["api_failure with an endpoint of 129 characters", { event: "api_failure", endpoint: "e".repeat(129), status: 500, errorKind: "http_5xx" }, false],
+    [
+      "api_failure with an endpoint of 129 characters",
+      { event: "api_failure", endpoint: "e".repeat(129), status: 500, errorKind: "http_5xx" },
+      false,
+    ],
   ])("%s", (_name, fields, valid) => {
     expect(telemetryEventSchema.safeParse({ ts, ...fields }).success).toBe(valid);
   });

@@ -1,12 +1,6 @@
 // Telemetry: typed events checked against their contracts and a list of
 // forbidden keys, kept in memory by one recorder per run.
-export {
-  MAX_KEPT_EVENTS,
-  createTelemetryRecorder,
-  telemetry,
-  type RecorderOptions,
-  type TelemetryRecorder,
-} from "./recorder";
+export { MAX_KEPT_EVENTS, createTelemetryRecorder, telemetry, type RecorderOptions, type TelemetryRecorder } from "./recorder";
 export {
   BATCH_MAX_EVENTS,
   appErrorNames,

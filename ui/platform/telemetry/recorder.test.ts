@@ -26,8 +26,7 @@ function recorders(debug: (...values: unknown[]) => void = () => {}) {
 const appError = (name: string): TelemetryEvent => ({ ts, event: "app_error", name, fatal: false, area: "storage" });
 const recovered = (replayed: number): TelemetryEvent => ({ ts, event: "sync_recovered", replayed });
 const contractFailure = (type: string) => `telemetry: event "${type}" failed contract validation`;
-const forbiddenFailure = (type: string) =>
-  `telemetry: event "${type}" carries a forbidden key — see TELEMETRY_FORBIDDEN_KEYS`;
+const forbiddenFailure = (type: string) => `telemetry: event "${type}" carries a forbidden key — see TELEMETRY_FORBIDDEN_KEYS`;
 
 describe("recording", () => {
   it("keeps an event that meets its contract", () => {

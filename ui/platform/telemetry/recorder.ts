@@ -1,12 +1,6 @@
 import { buildSettings } from "../buildSettings";
 import { createTelemetryContext, type TelemetryContext } from "./context";
-import {
-  BATCH_MAX_EVENTS,
-  telemetryBatchSchema,
-  telemetryEventSchema,
-  type TelemetryBatch,
-  type TelemetryEvent,
-} from "./events";
+import { BATCH_MAX_EVENTS, telemetryBatchSchema, telemetryEventSchema, type TelemetryBatch, type TelemetryEvent } from "./events";
 import { carriesForbiddenKey } from "./forbiddenKeys";
 
 // The one recorder of the run. Development builds throw on a bad event, so
@@ -114,7 +108,8 @@ let shared: TelemetryRecorder | null = null;
 export function telemetry(): TelemetryRecorder {
   if (shared === null) {
     const settings = buildSettings();
-    const uuid = typeof crypto !== "undefined" && typeof crypto.randomUUID === "function" ? crypto.randomUUID.bind(crypto) : undefined;
+    const uuid =
+      typeof crypto !== "undefined" && typeof crypto.randomUUID === "function" ? crypto.randomUUID.bind(crypto) : undefined;
     shared = createTelemetryRecorder({
       isDev: settings.isDev,
       context: createTelemetryContext({

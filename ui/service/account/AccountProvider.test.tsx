@@ -139,10 +139,25 @@ describe("the api_failure record", () => {
   const account = routeTemplates.account;
   it.each<[string, DeskApiError, string, ApiFailureRecord | null]>([
     ["a missing audio file", new DeskApiError("not_found", { status: 404 }), audio, null],
-    ["a failing audio request", new DeskApiError("server_error", { status: 500 }), audio, { endpoint: audio, status: 500, errorKind: "http_5xx" }],
-    ["another route's 404", new DeskApiError("not_found", { status: 404 }), account, { endpoint: account, status: 404, errorKind: "http_4xx" }],
+    [
+      "a failing audio request",
+      new DeskApiError("server_error", { status: 500 }),
+      audio,
+      { endpoint: audio, status: 500, errorKind: "http_5xx" },
+    ],
+    [
+      "another route's 404",
+      new DeskApiError("not_found", { status: 404 }),
+      account,
+      { endpoint: account, status: 404, errorKind: "http_4xx" },
+    ],
     ["no answer", new DeskApiError("timeout"), account, { endpoint: account, status: 0, errorKind: "timeout" }],
-    ["a 401", new DeskApiError("unauthorized", { status: 401 }), account, { endpoint: account, status: 401, errorKind: "unauthorized" }],
+    [
+      "a 401",
+      new DeskApiError("unauthorized", { status: 401 }),
+      account,
+      { endpoint: account, status: 401, errorKind: "unauthorized" },
+    ],
   ])("for %s", (_case, error, template, record) => {
     expect(apiFailureRecord(error, template)).toEqual(record);
   });

@@ -7,10 +7,7 @@ import type { AccountRecord } from "../contracts/account";
 // retrying would not mend.
 
 export type AccountReport =
-  | { kind: "request" }
-  | { kind: "loaded"; account: AccountRecord }
-  | { kind: "failed" }
-  | { kind: "signed_out" };
+  { kind: "request" } | { kind: "loaded"; account: AccountRecord } | { kind: "failed" } | { kind: "signed_out" };
 
 export interface AccountLoaderOptions {
   fetchAccount: () => Promise<AccountRecord>;

@@ -20,7 +20,11 @@ describe("the credits summary", () => {
       readyWith({ remaining: 40, resetsAt: "2026-06-03T12:00:00Z", plan: 30 }),
       { label: "40 credits", refreshes: "Refreshes 3 Jun" },
     ],
-    ["a refresh date without plan credits", readyWith({ remaining: 40, resetsAt: "2026-06-03T12:00:00Z" }), { label: "40 credits" }],
+    [
+      "a refresh date without plan credits",
+      readyWith({ remaining: 40, resetsAt: "2026-06-03T12:00:00Z" }),
+      { label: "40 credits" },
+    ],
     ["no refresh date", readyWith({ remaining: 40, resetsAt: null, plan: 30 }), { label: "40 credits" }],
     ["an unreadable date", readyWith({ remaining: 40, resetsAt: "soon", plan: 30 }), { label: "40 credits" }],
     ["an account still loading", { status: "loading", account: null }, null],

@@ -78,11 +78,7 @@ describe("draft records", () => {
     ["an empty ownerId", { ...draftRecord, ownerId: "" }, false],
     ["a formSlug of 65 characters", { ...draftRecord, formSlug: "f".repeat(65) }, false],
     ["a document of another type", { ...draftRecord, contentJson: { type: "para", content: [] } }, false],
-    [
-      "a document of 8001 blocks",
-      { ...draftRecord, contentJson: { type: "doc", content: Array(8001).fill({}) } },
-      false,
-    ],
+    ["a document of 8001 blocks", { ...draftRecord, contentJson: { type: "doc", content: Array(8001).fill({}) } }, false],
     ["projectId missing", (({ projectId: _, ...rest }) => rest)(draftRecord), false],
   ])("%s", (_, record, valid) => {
     expect(accepts(draftRecordSchema, record)).toBe(valid);
@@ -103,11 +99,7 @@ describe("the draft list", () => {
     ["absent", undefined, []],
     ["a string", "none", []],
     ["an object", { id: 3 }, []],
-    [
-      "one valid and one malformed entry",
-      [{ id: 3, purgedAt: at }, { id: 0, purgedAt: at }, "x"],
-      [{ id: 3, purgedAt: at }],
-    ],
+    ["one valid and one malformed entry", [{ id: 3, purgedAt: at }, { id: 0, purgedAt: at }, "x"], [{ id: 3, purgedAt: at }]],
   ])("reads purged %s leniently", (_, purged, entries) => {
     expect(draftListAnswerSchema.parse({ ...list, purged }).purged).toEqual(entries);
   });
@@ -134,24 +126,14 @@ describe("save answers", () => {
 describe("versions, books, account and preferences", () => {
   it.each([
     ["a version detail", versionDetailSchema, { ...versionRecord, body: "Hi", contentJson: null }, true],
-    [
-      "a version without a title",
-      versionDetailSchema,
-      { ...versionRecord, title: undefined, body: "", contentJson: null },
-      true,
-    ],
+    ["a version without a title", versionDetailSchema, { ...versionRecord, title: undefined, body: "", contentJson: null }, true],
     [
       "a version of another origin",
       versionDetailSchema,
       { ...versionRecord, origin: "auto", body: "", contentJson: null },
       false,
     ],
-    [
-      "a version number 0",
-      versionDetailSchema,
-      { ...versionRecord, versionNumber: 0, body: "", contentJson: null },
-      false,
-    ],
+    ["a version number 0", versionDetailSchema, { ...versionRecord, versionNumber: 0, body: "", contentJson: null }, false],
     ["a book", bookRecordSchema, bookRecord, true],
     ["a book of another kind", bookRecordSchema, { ...bookRecord, kind: "novel" }, false],
     ["a book with a long description", bookRecordSchema, { ...bookRecord, description: "d".repeat(2001) }, false],
@@ -195,30 +177,15 @@ describe("request bodies are strict", () => {
   const doc = { type: "doc", content: [] };
   it.each([
     ["a create", createDraftRequestSchema, { clientId: "local-0001", kind: "poem", contentJson: doc }, true],
-    [
-      "a create with an unknown member",
-      createDraftRequestSchema,
-      { clientId: "local-0001", kind: "poem", rev: 1 },
-      false,
-    ],
+    ["a create with an unknown member", createDraftRequestSchema, { clientId: "local-0001", kind: "poem", rev: 1 }, false],
     ["keep_mine", resolveDraftRequestSchema, { choice: "keep_mine", opId: "op-000001", contentJson: doc }, true],
     ["keep_server with a document", resolveDraftRequestSchema, { choice: "keep_server", contentJson: doc }, false],
     ["a pin label of 80", pinVersionRequestSchema, { label: "l".repeat(80) }, true],
     ["a pin label of 81", pinVersionRequestSchema, { label: "l".repeat(81) }, false],
     ["a book update with a title", updateBookRequestSchema, { title: "T" }, true],
     ["an empty book update", updateBookRequestSchema, {}, false],
-    [
-      "an order of 500",
-      reorderBookRequestSchema,
-      { orderedDraftIds: Array.from({ length: 500 }, (_, i) => i + 1) },
-      true,
-    ],
-    [
-      "an order of 501",
-      reorderBookRequestSchema,
-      { orderedDraftIds: Array.from({ length: 501 }, (_, i) => i + 1) },
-      false,
-    ],
+    ["an order of 500", reorderBookRequestSchema, { orderedDraftIds: Array.from({ length: 500 }, (_, i) => i + 1) }, true],
+    ["an order of 501", reorderBookRequestSchema, { orderedDraftIds: Array.from({ length: 501 }, (_, i) => i + 1) }, false],
     ["an empty order", reorderBookRequestSchema, { orderedDraftIds: [] }, false],
     ["preferences", setPreferencesRequestSchema, { paper: "dark", askBeforeRun: false }, true],
     ["preferences with an unknown member", setPreferencesRequestSchema, { paper: "dark", font: "serif" }, false],
@@ -286,17 +253,11 @@ describe("inbox", () => {
   });
 
   it("reads the payload of an unknown kind that is not an object as empty", () => {
-    expect(parseItems([{ ...notification, kind: "poem_featured", payload: [1, 2] }]).data?.items[0]?.payload).toEqual(
-      {},
-    );
+    expect(parseItems([{ ...notification, kind: "poem_featured", payload: [1, 2] }]).data?.items[0]?.payload).toEqual({});
   });
 
   it.each([
-    [
-      "report_resolved",
-      { resolution: "archived", target: "comment", reason: "spam" },
-      { target: "comment", reason: "spam" },
-    ],
+    ["report_resolved", { resolution: "archived", target: "comment", reason: "spam" }, { target: "comment", reason: "spam" }],
     ["report_resolved", { resolution: "kept", replyHidden: false }, { resolution: "kept" }],
     ["standing_changed", { from: "new", to: "banned" }, { from: "new" }],
     ["like_new", { count: 2, publicationId: 3, extra: "x" }, { count: 2, publicationId: 3 }],

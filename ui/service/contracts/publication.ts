@@ -5,15 +5,7 @@ import { identifierSchema, revisionSchema, timestampSchema } from "./scalars";
 // the client offers them with their contracts.
 
 export const visibilitySchema = z.enum(["public", "unlisted"]);
-export const publicationStateSchema = z.enum([
-  "private",
-  "in_review",
-  "live",
-  "unlisted",
-  "withdrawn",
-  "removed",
-  "trashed",
-]);
+export const publicationStateSchema = z.enum(["private", "in_review", "live", "unlisted", "withdrawn", "removed", "trashed"]);
 export const authorStandingSchema = z.enum(["new", "trusted", "restricted", "suspended"]);
 export const reviewReasonSchema = z.enum(["new_author", "restricted", "overlap", "manual", "site_hold"]);
 export const publicationSlugSchema = z.string().regex(/^[a-z0-9-]{3,80}$/);

@@ -35,10 +35,7 @@ function hasBadCharacters(text: string): boolean {
 const cleanText = (schema: z.ZodString) => schema.refine((text) => !hasBadCharacters(text), charactersMessage);
 
 /** A title or author name: at most 200 characters once trimmed. */
-const shortLabel = cleanText(z.string().max(4000)).refine(
-  (text) => text.trim().length <= 200,
-  "at most 200 characters",
-);
+const shortLabel = cleanText(z.string().max(4000)).refine((text) => text.trim().length <= 200, "at most 200 characters");
 
 const aimSchema = cleanText(z.string().max(4000)).refine(
   (text) => text.replace(/\r\n?/g, "\n").trim().length <= 500,

@@ -295,7 +295,11 @@ describe("the browser ways", () => {
   });
 
   it.each<[string, ScriptedAnswer, string]>([
-    ["with the service's message", { status: 429, body: { error: { code: "rate_limited", message: "Hold on a minute." } } }, "Hold on a minute."],
+    [
+      "with the service's message",
+      { status: 429, body: { error: { code: "rate_limited", message: "Hold on a minute." } } },
+      "Hold on a minute.",
+    ],
     ["without one", { status: 429 }, sentences.rateLimited],
   ])("says a rate-limited start %s", async (_case, answer, sentence) => {
     answers["/api/v1/auth/native/start/"] = answer;

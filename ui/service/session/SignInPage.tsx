@@ -13,11 +13,9 @@ import type { NativeSignInMethod } from "./signInContracts";
 // is sent and goes into the request only; it is never held in state.
 
 export const signInSentences = {
-  rateLimited:
-    "Too many sign-in requests just now — no link was sent. Give it a minute, or use your password.",
+  rateLimited: "Too many sign-in requests just now — no link was sent. Give it a minute, or use your password.",
   startFailed: "That sign-in didn't complete. Nothing changed — try again, or use your password.",
-  noPending:
-    "That link was for a sign-in this app is no longer waiting on. Ask for a new one, or use your password.",
+  noPending: "That link was for a sign-in this app is no longer waiting on. Ask for a new one, or use your password.",
   keychain: "Signed in, but the desk couldn't keep the session. Try again.",
   linkNoLongerGood: "That sign-in link is no longer good. Ask for a new one, or sign in with your password.",
   emailFirst: "Type your email above first.",
@@ -117,16 +115,19 @@ export function SignInPage() {
     setBrowserMessage(null);
     clearError();
     const linkEmail = trimmedEmail;
-    native.start(method, method === "magic_link" ? linkEmail : undefined).then(
-      () => setFlow(method === "magic_link" ? { state: "linkSent", email: linkEmail } : { state: "browserOpen" }),
-      (reason: unknown) => {
-        setFlow(idle);
-        setBrowserMessage({ text: startFailureSentence(reason) });
-      },
-    ).finally(() => {
-      startingNow.current = false;
-      setStarting(false);
-    });
+    native
+      .start(method, method === "magic_link" ? linkEmail : undefined)
+      .then(
+        () => setFlow(method === "magic_link" ? { state: "linkSent", email: linkEmail } : { state: "browserOpen" }),
+        (reason: unknown) => {
+          setFlow(idle);
+          setBrowserMessage({ text: startFailureSentence(reason) });
+        },
+      )
+      .finally(() => {
+        startingNow.current = false;
+        setStarting(false);
+      });
   }
 
   function backToPassword() {
@@ -182,12 +183,7 @@ export function SignInPage() {
               >
                 Send me a sign-in link
               </button>
-              <button
-                type="button"
-                className="signin__way"
-                aria-disabled={starting}
-                onClick={() => startInBrowser("google")}
-              >
+              <button type="button" className="signin__way" aria-disabled={starting} onClick={() => startInBrowser("google")}>
                 Continue with Google
               </button>
             </div>

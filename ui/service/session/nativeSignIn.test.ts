@@ -21,9 +21,7 @@ let session: { held: boolean; adopted: Array<[string, string]>; refuse: unknown 
 let settled: SettleEvent[];
 
 function controller() {
-  const fake = fakeRequestFunction((request) =>
-    request.url.endsWith("/start/") ? startAnswer : exchangeAnswer,
-  );
+  const fake = fakeRequestFunction((request) => (request.url.endsWith("/start/") ? startAnswer : exchangeAnswer));
   requests = fake.requests;
   const created = createNativeSignIn({
     baseUrl: origin,

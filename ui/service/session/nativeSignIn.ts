@@ -20,9 +20,7 @@ export type SettleEvent = { ok: true } | { ok: false; code: string | null; messa
 export type IgnoredReason = "not_callback" | "live_session" | "already_handled" | "no_pending";
 
 export type CallbackOutcome =
-  | { outcome: "ignored"; reason: IgnoredReason }
-  | { outcome: "failed"; code: string }
-  | { outcome: "signed_in" };
+  { outcome: "ignored"; reason: IgnoredReason } | { outcome: "failed"; code: string } | { outcome: "signed_in" };
 
 /** What the controller needs of the session. */
 export interface NativeSessionPort {

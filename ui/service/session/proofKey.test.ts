@@ -54,8 +54,8 @@ describe("the proof-key pair", () => {
   it("derives the published example's verifier and challenge from its random bytes", async () => {
     // The worked example of the PKCE standard (RFC 7636, appendix B).
     const bytes = [
-      116, 24, 223, 180, 151, 153, 224, 37, 79, 250, 96, 125, 216, 173, 187, 186, 22, 212, 37, 77, 105, 214, 191, 240,
-      91, 88, 5, 88, 83, 132, 141, 121,
+      116, 24, 223, 180, 151, 153, 224, 37, 79, 250, 96, 125, 216, 173, 187, 186, 22, 212, 37, 77, 105, 214, 191, 240, 91, 88, 5,
+      88, 83, 132, 141, 121,
     ];
     await expect(createProofKeyPair(fixedRandom(bytes))).resolves.toEqual({
       verifier: "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk",
@@ -75,7 +75,7 @@ describe("the proof-key pair", () => {
   });
 
   it("fails with unknown when the random bytes cannot make a verifier", async () => {
-    const short: WebCrypto = { ...fixedRandom([]), getRandomValues: <T,>(array: T) => new Uint8Array(4) as T };
+    const short: WebCrypto = { ...fixedRandom([]), getRandomValues: <T>() => new Uint8Array(4) as T };
     const failure = await createProofKeyPair(short).catch((error: unknown) => error);
     expect(failure).toBeInstanceOf(NativeAuthError);
     expect((failure as NativeAuthError).code).toBe("unknown");

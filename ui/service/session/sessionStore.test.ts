@@ -29,8 +29,7 @@ function signOutRequests(): RecordedRequest[] {
 beforeEach(() => {
   host = fakeSessionHost();
   setHostBridgeForTests(host.bridge);
-  answer = (request) =>
-    request.url.endsWith("/sign-out/") ? { status: 200, body: { success: true } } : signedInAnswer("tok-1");
+  answer = (request) => (request.url.endsWith("/sign-out/") ? { status: 200, body: { success: true } } : signedInAnswer("tok-1"));
   const fake = fakeRequestFunction((request) => answer(request));
   requests = fake.requests;
   signedOutTold = 0;
@@ -127,7 +126,7 @@ describe("signIn", () => {
     answer = () => ({ status: 401 });
     await store.signIn("a@b.co", "pw").catch(() => undefined);
     let seenWhileSending: string | null | undefined;
-    answer = (request) => {
+    answer = () => {
       seenWhileSending = store.getState().error;
       return signedInAnswer("tok-2");
     };
@@ -258,8 +257,7 @@ describe("bindSession", () => {
 
     await store.signOut();
     expect(first.getToken()).toBeNull();
-    answer = (request) =>
-      request.url.endsWith("/sign-out/") ? { status: 200, body: {} } : signedInAnswer("tok-2", "user-1");
+    answer = (request) => (request.url.endsWith("/sign-out/") ? { status: 200, body: {} } : signedInAnswer("tok-2", "user-1"));
     await store.signIn("a@b.co", "pw");
     const second = store.bindSession();
 

@@ -1,13 +1,7 @@
 // @vitest-environment node
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { fakeRequestFunction, rejectionOf, sentHeader, type Script } from "../fakeRequestFunction";
-import {
-  AuthError,
-  NativeAuthError,
-  nativeRefusalCode,
-  type AuthErrorCode,
-  type NativeAuthErrorCode,
-} from "./authErrors";
+import { AuthError, NativeAuthError, nativeRefusalCode, type AuthErrorCode, type NativeAuthErrorCode } from "./authErrors";
 import { createSignInClient } from "./signInClient";
 
 const baseUrl = "https://kovani.example";
@@ -169,7 +163,13 @@ describe("browser sign-in requests", () => {
   });
 
   it.each<[string, Script, NativeAuthErrorCode, number | null, string | null]>([
-    ["a refusal with its message", { status: 429, body: { error: { code: "rate_limited", message: "Slow down." } } }, "rate_limited", 429, "Slow down."],
+    [
+      "a refusal with its message",
+      { status: 429, body: { error: { code: "rate_limited", message: "Slow down." } } },
+      "rate_limited",
+      429,
+      "Slow down.",
+    ],
     ["a refusal without an envelope", { status: 502, body: "<html>" }, "server_error", 502, null],
     ["another 2xx status", { status: 201, body: { method: "magic_link", sent: true } }, "unknown", 201, null],
     ["an answer of the wrong shape", { status: 200, body: { method: "magic_link", sent: false } }, "unknown", 200, null],
