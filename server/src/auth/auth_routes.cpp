@@ -153,7 +153,7 @@ std::string startSession(Database& db, int64_t userId) {
 }
 
 void addAuthRoutes(Router& router, ServiceContext& context) {
-  router.add("POST", "/api/auth/sign-in/email/", R"(/api/auth/sign-in/email/)", [&context](const httplib::Request& request) {
+  router.add("POST", "/api/auth/sign-in/email/", [&context](const httplib::Request& request) {
     const JsonBody body = JsonBody::parse(request.body);
     body.allowOnly({"email", "password"});
     const std::string email = body.string("email", 3, 254);
@@ -163,13 +163,13 @@ void addAuthRoutes(Router& router, ServiceContext& context) {
     return signedIn(context.db(), *userId, {{"email", email}});
   });
 
-  router.add("POST", "/api/auth/sign-out/", R"(/api/auth/sign-out/)", [&context](const httplib::Request& request) {
+  router.add("POST", "/api/auth/sign-out/", [&context](const httplib::Request& request) {
     context.authenticatedUser(request);
     context.db().execute("UPDATE sessions SET ended_at = ? WHERE token_hash = ?", {isoNow(), sha256Hex(bearerToken(request))});
     return Reply{200, {{"success", true}}};
   });
 
-  router.add("POST", "/api/v1/auth/native/start/", R"(/api/v1/auth/native/start/)", [&context](const httplib::Request& request) {
+  router.add("POST", "/api/v1/auth/native/start/", [&context](const httplib::Request& request) {
     static const std::regex challengePattern("^[A-Za-z0-9_-]{43}$");
     static const std::regex emailPattern(R"(^[^\s@]+@[^\s@]+\.[^\s@]+$)");
     const JsonBody body = JsonBody::parse(request.body);
@@ -210,13 +210,13 @@ void addAuthRoutes(Router& router, ServiceContext& context) {
     return Reply{200, {{"method", "magic_link"}, {"sent", true}}};
   });
 
-  router.add("GET", "/api/v1/auth/native/google/", R"(/api/v1/auth/native/google/)", [&context](const httplib::Request& request) {
+  router.add("GET", "/api/v1/auth/native/google/", [&context](const httplib::Request& request) {
     const std::string flowId = request.get_param_value("flow");
     if (!openFlow(context.db(), flowId, "google")) return expiredPage();
     return signInForm(flowId, "", "");
   });
 
-  router.add("POST", "/api/v1/auth/native/google/", R"(/api/v1/auth/native/google/)", [&context](const httplib::Request& request) {
+  router.add("POST", "/api/v1/auth/native/google/", [&context](const httplib::Request& request) {
     const std::string flowId = request.get_param_value("flow");
     const std::string email = request.get_param_value("email");
     const std::string password = request.get_param_value("password");
@@ -233,7 +233,7 @@ void addAuthRoutes(Router& router, ServiceContext& context) {
     return redirectWithCode(db, flowId, *userId, flow->text(0));
   });
 
-  router.add("GET", "/api/v1/auth/native/landing/", R"(/api/v1/auth/native/landing/)", [&context](const httplib::Request& request) {
+  router.add("GET", "/api/v1/auth/native/landing/", [&context](const httplib::Request& request) {
     const std::string flowId = request.get_param_value("flow");
     const std::string key = request.get_param_value("key");
     Database& db = context.db();
@@ -244,7 +244,7 @@ void addAuthRoutes(Router& router, ServiceContext& context) {
     return redirectWithCode(db, flowId, user->integer(0), flow->text(0));
   });
 
-  router.add("POST", "/api/v1/auth/native/exchange/", R"(/api/v1/auth/native/exchange/)", [&context](const httplib::Request& request) {
+  router.add("POST", "/api/v1/auth/native/exchange/", [&context](const httplib::Request& request) {
     static const std::regex codePattern("^[A-Za-z0-9_-]{16,128}$");
     static const std::regex verifierPattern("^[A-Za-z0-9_-]{43,128}$");
     const JsonBody body = JsonBody::parse(request.body);

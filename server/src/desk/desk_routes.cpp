@@ -312,17 +312,15 @@ void addDeskRoutes(Router& router, ServiceContext& context) {
   auto bind = [&context](Reply (*route)(ServiceContext&, const httplib::Request&)) {
     return [&context, route](const httplib::Request& request) { return route(context, request); };
   };
-  const std::string id = R"((\d{1,12}))";
-
-  router.add("GET", "/api/v1/desk/account/", R"(/api/v1/desk/account/)", [&context](const httplib::Request& request) {
+  router.add("GET", "/api/v1/desk/account/", [&context](const httplib::Request& request) {
     const int64_t userId = context.authenticatedUser(request);
     return Reply{200, accountRecord(context.db(), userId)};
   });
-  router.add("GET", "/api/v1/desk/preferences/", R"(/api/v1/desk/preferences/)", [&context](const httplib::Request& request) {
+  router.add("GET", "/api/v1/desk/preferences/", [&context](const httplib::Request& request) {
     const int64_t userId = context.authenticatedUser(request);
     return Reply{200, preferencesRecord(context.db(), userId)};
   });
-  router.add("PUT", "/api/v1/desk/preferences/", R"(/api/v1/desk/preferences/)", [&context](const httplib::Request& request) {
+  router.add("PUT", "/api/v1/desk/preferences/", [&context](const httplib::Request& request) {
     const int64_t userId = context.authenticatedUser(request);
     const JsonBody body = JsonBody::parse(request.body);
     body.allowOnly({"paper", "askBeforeRun"});
@@ -336,21 +334,20 @@ void addDeskRoutes(Router& router, ServiceContext& context) {
     return Reply{200, preferencesRecord(db, userId)};
   });
 
-  router.add("GET", kDrafts, kDrafts, bind(listDrafts));
-  router.add("POST", kDrafts, kDrafts, bind(createDraft));
-  router.add("GET", kDrafts + "{id}/", kDrafts + id + "/", [&context](const httplib::Request& request) {
+  router.add("GET", kDrafts, bind(listDrafts));
+  router.add("POST", kDrafts, bind(createDraft));
+  router.add("GET", kDrafts + "{id}/", [&context](const httplib::Request& request) {
     const int64_t userId = context.authenticatedUser(request);
     return Reply{200, {{"document", draftRecord(ownedDraft(context.db(), userId, pathId(request, 1)))}}};
   });
-  router.add("PUT", kDrafts + "{id}/", kDrafts + id + "/", bind(saveDraft));
-  router.add("POST", kDrafts + "{id}/resolve/", kDrafts + id + "/resolve/", bind(resolveDraft));
-  router.add("POST", kDrafts + "{id}/archive/", kDrafts + id + "/archive/", bind(archiveDraft));
-  router.add("PUT", kDrafts + "{id}/form/", kDrafts + id + "/form/", bind(setDraftForm));
-  router.add("GET", kDrafts + "{id}/versions/", kDrafts + id + "/versions/", bind(listVersions));
-  router.add("POST", kDrafts + "{id}/versions/", kDrafts + id + "/versions/", bind(pinVersion));
-  router.add("GET", kDrafts + "{id}/versions/{versionId}/", kDrafts + id + "/versions/" + id + "/", bind(versionDetailRoute));
-  router.add("POST", kDrafts + "{id}/versions/{versionId}/restore/", kDrafts + id + "/versions/" + id + "/restore/",
-             bind(restoreVersion));
+  router.add("PUT", kDrafts + "{id}/", bind(saveDraft));
+  router.add("POST", kDrafts + "{id}/resolve/", bind(resolveDraft));
+  router.add("POST", kDrafts + "{id}/archive/", bind(archiveDraft));
+  router.add("PUT", kDrafts + "{id}/form/", bind(setDraftForm));
+  router.add("GET", kDrafts + "{id}/versions/", bind(listVersions));
+  router.add("POST", kDrafts + "{id}/versions/", bind(pinVersion));
+  router.add("GET", kDrafts + "{id}/versions/{versionId}/", bind(versionDetailRoute));
+  router.add("POST", kDrafts + "{id}/versions/{versionId}/restore/", bind(restoreVersion));
 }
 
 }  // namespace kovani::server

@@ -17,7 +17,6 @@ namespace {
 
 const std::string kProjects = "/api/v1/desk/projects/";
 const std::string kDrafts = "/api/v1/desk/drafts/";
-const std::string kId = R"((\d{1,12}))";
 constexpr const char* kProjectColumns = "id, kind, title, description, archived_at, deleted_at, created_at, updated_at";
 
 json textOrNull(const SqlRow& row, size_t column) { return row.isNull(column) ? json(nullptr) : json(row.text(column)); }
@@ -123,7 +122,7 @@ std::vector<int64_t> idsOf(const std::vector<SqlRow>& rows) {
 void addLibraryRoutes(Router& router, ServiceContext& context) {
   ServiceContext* ctx = &context;
 
-  router.add("GET", kProjects, kProjects, [ctx](const httplib::Request& request) {
+  router.add("GET", kProjects, [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     Database& db = ctx->db();
     json active = json::array();
@@ -136,7 +135,7 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
     return Reply{200, {{"active", active}, {"archived", archived}}};
   });
 
-  router.add("POST", kProjects, kProjects, [ctx](const httplib::Request& request) {
+  router.add("POST", kProjects, [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     const JsonBody body = JsonBody::parse(request.body);
     body.allowOnly({"kind", "title", "withFirstChapter"});
@@ -160,14 +159,14 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
     });
   });
 
-  router.add("GET", kProjects + "{id}/", kProjects + kId + "/", [ctx](const httplib::Request& request) {
+  router.add("GET", kProjects + "{id}/", [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     Database& db = ctx->db();
     const SqlRow project = ownedProject(db, userId, pathId(request, 1));
     return Reply{200, {{"project", bookRecord(db, project)}, {"pieces", bookPieces(db, project.integer(0))}}};
   });
 
-  router.add("PATCH", kProjects + "{id}/", kProjects + kId + "/", [ctx](const httplib::Request& request) {
+  router.add("PATCH", kProjects + "{id}/", [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     const JsonBody body = JsonBody::parse(request.body);
     body.allowOnly({"title", "description"});
@@ -184,7 +183,7 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
     });
   });
 
-  router.add("POST", kProjects + "{id}/archive/", kProjects + kId + "/archive/", [ctx](const httplib::Request& request) {
+  router.add("POST", kProjects + "{id}/archive/", [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     const JsonBody body = JsonBody::parse(request.body);
     body.allowOnly({"archived"});
@@ -201,7 +200,7 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
   });
 
   // Deleting a book moves it to Trash with its pieces; restoring brings back exactly those.
-  router.add("DELETE", kProjects + "{id}/", kProjects + kId + "/", [ctx](const httplib::Request& request) {
+  router.add("DELETE", kProjects + "{id}/", [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     Database& db = ctx->db();
     return db.transaction([&] {
@@ -218,7 +217,7 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
     });
   });
 
-  router.add("POST", kProjects + "{id}/restore/", kProjects + kId + "/restore/", [ctx](const httplib::Request& request) {
+  router.add("POST", kProjects + "{id}/restore/", [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     Database& db = ctx->db();
     return db.transaction([&] {
@@ -235,7 +234,7 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
     });
   });
 
-  router.add("DELETE", kProjects + "{id}/purge/", kProjects + kId + "/purge/", [ctx](const httplib::Request& request) {
+  router.add("DELETE", kProjects + "{id}/purge/", [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     Database& db = ctx->db();
     return db.transaction([&] {
@@ -250,7 +249,7 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
     });
   });
 
-  router.add("POST", kProjects + "{id}/pieces/", kProjects + kId + "/pieces/", [ctx](const httplib::Request& request) {
+  router.add("POST", kProjects + "{id}/pieces/", [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     const JsonBody body = JsonBody::parse(request.body);
     body.allowOnly({"title"});
@@ -265,7 +264,7 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
     });
   });
 
-  router.add("PUT", kProjects + "{id}/order/", kProjects + kId + "/order/", [ctx](const httplib::Request& request) {
+  router.add("PUT", kProjects + "{id}/order/", [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     const JsonBody body = JsonBody::parse(request.body);
     body.allowOnly({"orderedDraftIds"});
@@ -294,7 +293,7 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
     });
   });
 
-  router.add("PUT", kDrafts + "{id}/project/", kDrafts + kId + "/project/", [ctx](const httplib::Request& request) {
+  router.add("PUT", kDrafts + "{id}/project/", [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     const JsonBody body = JsonBody::parse(request.body);
     body.allowOnly({"projectId"});
@@ -323,7 +322,7 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
     });
   });
 
-  router.add("DELETE", kDrafts + "{id}/", kDrafts + kId + "/", [ctx](const httplib::Request& request) {
+  router.add("DELETE", kDrafts + "{id}/", [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     Database& db = ctx->db();
     return db.transaction([&] {
@@ -337,7 +336,7 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
     });
   });
 
-  router.add("POST", kDrafts + "{id}/restore/", kDrafts + kId + "/restore/", [ctx](const httplib::Request& request) {
+  router.add("POST", kDrafts + "{id}/restore/", [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     Database& db = ctx->db();
     return db.transaction([&] {
@@ -358,7 +357,7 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
     });
   });
 
-  router.add("DELETE", kDrafts + "{id}/purge/", kDrafts + kId + "/purge/", [ctx](const httplib::Request& request) {
+  router.add("DELETE", kDrafts + "{id}/purge/", [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     const std::string expected = request.get_param_value("expectedRev");
     if (expected.empty() || expected.size() > 10 || expected.find_first_not_of("0123456789") != std::string::npos ||
@@ -377,7 +376,7 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
     });
   });
 
-  router.add("GET", "/api/v1/desk/trash/", "/api/v1/desk/trash/", [ctx](const httplib::Request& request) {
+  router.add("GET", "/api/v1/desk/trash/", [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     Database& db = ctx->db();
     json drafts = json::array();
@@ -396,7 +395,7 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
   });
 
   const std::string inbox = "/api/v1/community/inbox/";
-  router.add("GET", inbox, inbox, [ctx](const httplib::Request& request) {
+  router.add("GET", inbox, [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     std::optional<std::string> group;
     std::optional<int64_t> before;
@@ -442,7 +441,7 @@ void addLibraryRoutes(Router& router, ServiceContext& context) {
                        {"unread", {{"total", unread(nullptr)}, {"updates", unread("updates")}, {"readers", unread("readers")}}}}};
   });
 
-  router.add("POST", inbox, inbox, [ctx](const httplib::Request& request) {
+  router.add("POST", inbox, [ctx](const httplib::Request& request) {
     const int64_t userId = ctx->authenticatedUser(request);
     const JsonBody body = JsonBody::parse(request.body);
     Database& db = ctx->db();
