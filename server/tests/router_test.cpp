@@ -28,7 +28,9 @@ TEST(RoutePattern, MatchesThePathsItsTemplateDescribes) {
       {"/api/v1/desk/drafts/{id}/", "/api/v1/desk/drafts//", false, {}},
       {"/api/v1/desk/drafts/{id}/", "/api/v1/desk/drafts/4a/", false, {}},
       {"/api/v1/desk/drafts/{id}/", "/api/v1/desk/drafts/4/5/", false, {}},
-      {"/api/v1/desk/drafts/{id}/versions/{versionId}/restore/", "/api/v1/desk/drafts/7/versions/19/restore/", true,
+      {"/api/v1/desk/drafts/{id}/versions/{versionId}/restore/",
+       "/api/v1/desk/drafts/7/versions/19/restore/",
+       true,
        {"7", "19"}},
       // A dot in a template is a dot, not any character.
       {"/a.b/", "/a.b/", true, {}},
@@ -40,10 +42,12 @@ TEST(RoutePattern, MatchesThePathsItsTemplateDescribes) {
     SCOPED_TRACE(std::string(test.routeTemplate) + " " + test.path);
     std::smatch match;
     const std::string path = test.path;
-    EXPECT_EQ(std::regex_match(path, match, std::regex(routePattern(test.routeTemplate))), test.matches);
+    EXPECT_EQ(std::regex_match(path, match, std::regex(routePattern(test.routeTemplate))),
+              test.matches);
     if (test.matches) {
       ASSERT_EQ(match.size(), test.parameters.size() + 1);
-      for (size_t i = 0; i < test.parameters.size(); ++i) EXPECT_EQ(match[i + 1].str(), test.parameters[i]);
+      for (size_t i = 0; i < test.parameters.size(); ++i)
+        EXPECT_EQ(match[i + 1].str(), test.parameters[i]);
     }
   }
 }

@@ -7,7 +7,7 @@
 
 #include "http/api_error.h"
 #include "http/request_framing.h"
-#include "store/database.h"
+#include "store/storage.h"
 
 namespace kovani::server {
 
