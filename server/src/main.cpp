@@ -12,10 +12,10 @@
 #include "auth/crypto.h"
 #include "desk/accounts.h"
 #include "desk/desk_routes.h"
-#include "desk/library_routes.h"
 #include "http/router.h"
 #include "server_options.h"
 #include "service_context.h"
+#include "store/sqlite/sqlite_storage.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void makeDataFolder(const std::string& databasePath) {
 int serve(const ServeCommand& command) {
   makeDataFolder(command.databasePath);
   ServiceContext context(command.databasePath, command.origin, outboxBeside(command.databasePath));
-  context.db();  // opens and migrates the database before the first request
+  context.storage();  // opens and migrates the database before the first request
 
   ServiceHttpServer server;
   // Answers are small: send them at once instead of waiting on the peer's delayed ack.
@@ -57,8 +57,13 @@ int serve(const ServeCommand& command) {
   });
   Router router(server, kMaxBodyBytes);
   addAuthRoutes(router, context);
-  addDeskRoutes(router, context);
-  addLibraryRoutes(router, context);
+  addAccountRoutes(router, context);
+  addPreferencesRoutes(router, context);
+  addDraftRoutes(router, context);
+  addVersionRoutes(router, context);
+  addBookRoutes(router, context);
+  addTrashRoutes(router, context);
+  addInboxRoutes(router, context);
 
   if (!server.bindToPort(command.bindAddress, command.port)) {
     std::cerr << "kovani-server: cannot listen on " << command.bindAddress << ":" << command.port << "\n";
@@ -80,8 +85,8 @@ int addUser(const UserAddCommand& command) {
     return 2;
   }
   makeDataFolder(command.databasePath);
-  Database db(command.databasePath);
-  const auto id = createAccount(db, command.email, password, command.plan);
+  SqliteStorage storage(command.databasePath);
+  const auto id = createAccount(storage, command.email, password, command.plan);
   if (!id) {
     std::cerr << "kovani-server: an account with that email exists\n";
     return 1;

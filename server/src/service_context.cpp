@@ -7,17 +7,18 @@
 
 #include "auth/crypto.h"
 #include "http/api_error.h"
+#include "store/sqlite/sqlite_storage.h"
 
 namespace kovani::server {
 
 ServiceContext::ServiceContext(std::string databasePath, std::string publicOrigin, std::string outboxPath)
     : databasePath_(std::move(databasePath)), origin_(std::move(publicOrigin)), outboxPath_(std::move(outboxPath)) {}
 
-Database& ServiceContext::db() {
+Storage& ServiceContext::storage() {
   // Keyed by path so that several contexts (tests) never share a connection.
-  thread_local std::unordered_map<std::string, std::unique_ptr<Database>> connections;
+  thread_local std::unordered_map<std::string, std::unique_ptr<Storage>> connections;
   auto& connection = connections[databasePath_];
-  if (!connection) connection = std::make_unique<Database>(databasePath_);
+  if (!connection) connection = std::make_unique<SqliteStorage>(databasePath_);
   return *connection;
 }
 
@@ -31,10 +32,9 @@ std::string bearerToken(const httplib::Request& request) {
 int64_t ServiceContext::authenticatedUser(const httplib::Request& request) {
   const std::string token = bearerToken(request);
   if (token.empty() || token.size() > 256) refuse(401, "unauthorized", "Sign in again.");
-  const auto row = db().queryOne("SELECT user_id FROM sessions WHERE token_hash = ? AND ended_at IS NULL",
-                                 {sha256Hex(token)});
-  if (!row) refuse(401, "unauthorized", "Sign in again.");
-  return row->integer(0);
+  const auto userId = storage().sessions().userOf(sha256Hex(token));
+  if (!userId) refuse(401, "unauthorized", "Sign in again.");
+  return *userId;
 }
 
 std::string isoNow() {

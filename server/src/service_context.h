@@ -6,18 +6,18 @@
 #include <string>
 
 #include "auth/rate_limiter.h"
-#include "store/database.h"
+#include "store/storage.h"
 
 namespace kovani::server {
 
-// What every route shares: the database (one connection per worker thread), the service's
+// What every route shares: the storage (one connection per worker thread), the service's
 // public origin for the links it makes, and the sign-in rate limiters.
 class ServiceContext {
  public:
   ServiceContext(std::string databasePath, std::string publicOrigin, std::string outboxPath);
 
-  // This thread's connection, opened on first use.
-  Database& db();
+  // This thread's storage, opened on first use.
+  Storage& storage();
   const std::string& origin() const { return origin_; }
   const std::string& outboxPath() const { return outboxPath_; }
   // Sign-in attempts: 5 per email and 30 per client address within 10 minutes (a success

@@ -59,32 +59,31 @@ std::optional<int64_t> checkPassword(ServiceContext& context, const std::string&
                                      const std::string& address) {
   const std::string emailKey = lowerCase(email);
   const int64_t admittedAt = admitSignIn(context, emailKey, address);
-  const auto row = context.db().queryOne("SELECT id, password_hash FROM users WHERE email = ?", {email});
+  const auto account = context.storage().accounts().credentials(email);
   // An unknown email costs the same hash check, so timing does not tell which emails exist.
   static const std::string decoy = hashPassword(randomToken());
   passwordChecks.acquire();
-  const bool verified = verifyPassword(row ? row->text(1) : decoy, password);
+  const bool verified = verifyPassword(account ? account->passwordHash : decoy, password);
   passwordChecks.release();
-  if (!verified || !row) return std::nullopt;
+  if (!verified || !account) return std::nullopt;
   // A writer who gets in starts afresh for their email, and a success is no guess for the address.
   context.emailLimiter().forget(emailKey);
   context.addressLimiter().release(address, admittedAt);
-  return row->integer(0);
+  return account->userId;
 }
 
-Reply signedIn(Database& db, int64_t userId, json user) {
+Reply signedIn(Storage& storage, int64_t userId, json user) {
   Reply reply;
-  reply.headers.push_back({"set-auth-token", startSession(db, userId)});
+  reply.headers.push_back({"set-auth-token", startSession(storage, userId)});
   user["id"] = std::to_string(userId);
   reply.body = {{"user", user}};
   return reply;
 }
 
 // Gives a finished browser sign-in its one-time code and sends the browser back to the app.
-Reply redirectWithCode(Database& db, const std::string& flowId, int64_t userId, const std::string& callback) {
+Reply redirectWithCode(Storage& storage, const std::string& flowId, int64_t userId, const std::string& callback) {
   const std::string code = randomToken(32);
-  db.execute("UPDATE native_flows SET user_id = ?, code_hash = ?, code_expires_at = ? WHERE id = ?",
-             {userId, sha256Hex(code), epochSeconds() + kCodeLifetimeSeconds, flowId});
+  storage.signInFlows().giveCode(flowId, userId, sha256Hex(code), epochSeconds() + kCodeLifetimeSeconds);
   Reply reply;
   reply.status = 302;
   reply.headers.push_back({"Location", callback + "?code=" + code});
@@ -136,40 +135,36 @@ Reply signInForm(const std::string& flowId, const std::string& email, const std:
 Reply expiredPage() { return page(404, "<h1>Kovani</h1><p>This sign-in is no longer waiting. Start again from the app.</p>"); }
 
 // An open browser flow of `method`: not expired and not yet given a code.
-std::optional<SqlRow> openFlow(Database& db, const std::string& flowId, const char* method) {
-  return db.queryOne(
-      "SELECT callback, link_key_hash FROM native_flows WHERE id = ? AND method = ? AND expires_at > ? "
-      "AND code_hash IS NULL AND used = 0",
-      {flowId, method, epochSeconds()});
+std::optional<SignInFlow> openFlow(Storage& storage, const std::string& flowId, const char* method) {
+  return storage.signInFlows().findOpen(flowId, method, epochSeconds());
 }
 
 }  // namespace
 
-std::string startSession(Database& db, int64_t userId) {
+std::string startSession(Storage& storage, int64_t userId) {
   const std::string token = randomToken(32);
-  db.execute("INSERT INTO sessions (token_hash, user_id, created_at) VALUES (?, ?, ?)",
-             {sha256Hex(token), userId, isoNow()});
+  storage.sessions().start(sha256Hex(token), userId, isoNow());
   return token;
 }
 
 void addAuthRoutes(Router& router, ServiceContext& context) {
-  router.add("POST", "/api/auth/sign-in/email/", R"(/api/auth/sign-in/email/)", [&context](const httplib::Request& request) {
+  router.add("POST", "/api/auth/sign-in/email/", [&context](const httplib::Request& request) {
     const JsonBody body = JsonBody::parse(request.body);
     body.allowOnly({"email", "password"});
     const std::string email = body.string("email", 3, 254);
     const std::string password = body.string("password", 1, 1024);
     const auto userId = checkPassword(context, email, password, request.remote_addr);
     if (!userId) refuse(401, "unauthorized", "That email and password did not match an account.");
-    return signedIn(context.db(), *userId, {{"email", email}});
+    return signedIn(context.storage(), *userId, {{"email", email}});
   });
 
-  router.add("POST", "/api/auth/sign-out/", R"(/api/auth/sign-out/)", [&context](const httplib::Request& request) {
+  router.add("POST", "/api/auth/sign-out/", [&context](const httplib::Request& request) {
     context.authenticatedUser(request);
-    context.db().execute("UPDATE sessions SET ended_at = ? WHERE token_hash = ?", {isoNow(), sha256Hex(bearerToken(request))});
+    context.storage().sessions().end(sha256Hex(bearerToken(request)), isoNow());
     return Reply{200, {{"success", true}}};
   });
 
-  router.add("POST", "/api/v1/auth/native/start/", R"(/api/v1/auth/native/start/)", [&context](const httplib::Request& request) {
+  router.add("POST", "/api/v1/auth/native/start/", [&context](const httplib::Request& request) {
     static const std::regex challengePattern("^[A-Za-z0-9_-]{43}$");
     static const std::regex emailPattern(R"(^[^\s@]+@[^\s@]+\.[^\s@]+$)");
     const JsonBody body = JsonBody::parse(request.body);
@@ -191,18 +186,23 @@ void addAuthRoutes(Router& router, ServiceContext& context) {
     }
 
     const std::string flowId = randomToken(24);
-    Database& db = context.db();
-    db.execute("INSERT INTO native_flows (id, method, email, callback, challenge, expires_at) VALUES (?, ?, ?, ?, ?, ?)",
-               {flowId, method, email.empty() ? SqlValue(nullptr) : SqlValue(email), callback, challenge,
-                epochSeconds() + kFlowLifetimeSeconds});
+    Storage& storage = context.storage();
+    SignInFlow flow;
+    flow.id = flowId;
+    flow.method = method;
+    if (!email.empty()) flow.email = email;
+    flow.callback = callback;
+    flow.challenge = challenge;
+    flow.expiresAt = epochSeconds() + kFlowLifetimeSeconds;
+    storage.signInFlows().create(flow);
     if (method == "google") {
       return Reply{200, {{"method", "google"}, {"browserUrl", context.origin() + kCallbackPage + "?flow=" + flowId}}};
     }
     // This service sends no mail: the link goes to the outbox file beside the database. The
     // answer is the same whether or not the email has an account.
-    if (db.queryOne("SELECT id FROM users WHERE email = ?", {email})) {
+    if (storage.accounts().credentials(email)) {
       const std::string key = randomToken(32);
-      db.execute("UPDATE native_flows SET link_key_hash = ? WHERE id = ?", {sha256Hex(key), flowId});
+      storage.signInFlows().setLinkKeyHash(flowId, sha256Hex(key));
       std::ofstream outbox(context.outboxPath(), std::ios::app);
       outbox << email << ' ' << context.origin() << kLandingPage << "?flow=" << flowId << "&key=" << key << '\n';
       std::fprintf(stderr, "sign-in link written to the outbox\n");
@@ -210,18 +210,18 @@ void addAuthRoutes(Router& router, ServiceContext& context) {
     return Reply{200, {{"method", "magic_link"}, {"sent", true}}};
   });
 
-  router.add("GET", "/api/v1/auth/native/google/", R"(/api/v1/auth/native/google/)", [&context](const httplib::Request& request) {
+  router.add("GET", "/api/v1/auth/native/google/", [&context](const httplib::Request& request) {
     const std::string flowId = request.get_param_value("flow");
-    if (!openFlow(context.db(), flowId, "google")) return expiredPage();
+    if (!openFlow(context.storage(), flowId, "google")) return expiredPage();
     return signInForm(flowId, "", "");
   });
 
-  router.add("POST", "/api/v1/auth/native/google/", R"(/api/v1/auth/native/google/)", [&context](const httplib::Request& request) {
+  router.add("POST", "/api/v1/auth/native/google/", [&context](const httplib::Request& request) {
     const std::string flowId = request.get_param_value("flow");
     const std::string email = request.get_param_value("email");
     const std::string password = request.get_param_value("password");
-    Database& db = context.db();
-    const auto flow = openFlow(db, flowId, "google");
+    Storage& storage = context.storage();
+    const auto flow = openFlow(storage, flowId, "google");
     if (!flow) return expiredPage();
     std::optional<int64_t> userId;
     try {
@@ -230,21 +230,21 @@ void addAuthRoutes(Router& router, ServiceContext& context) {
       return signInForm(flowId, email, "Too many attempts. Wait a minute and try again.");
     }
     if (!userId) return signInForm(flowId, email, "That email and password did not match an account.");
-    return redirectWithCode(db, flowId, *userId, flow->text(0));
+    return redirectWithCode(storage, flowId, *userId, flow->callback);
   });
 
-  router.add("GET", "/api/v1/auth/native/landing/", R"(/api/v1/auth/native/landing/)", [&context](const httplib::Request& request) {
+  router.add("GET", "/api/v1/auth/native/landing/", [&context](const httplib::Request& request) {
     const std::string flowId = request.get_param_value("flow");
     const std::string key = request.get_param_value("key");
-    Database& db = context.db();
-    const auto flow = openFlow(db, flowId, "magic_link");
-    if (!flow || flow->isNull(1) || key.empty() || !sameSecret(flow->text(1), sha256Hex(key))) return expiredPage();
-    const auto user = db.queryOne("SELECT u.id FROM users u JOIN native_flows f ON f.email = u.email WHERE f.id = ?", {flowId});
-    if (!user) return expiredPage();
-    return redirectWithCode(db, flowId, user->integer(0), flow->text(0));
+    Storage& storage = context.storage();
+    const auto flow = openFlow(storage, flowId, "magic_link");
+    if (!flow || !flow->linkKeyHash || key.empty() || !sameSecret(*flow->linkKeyHash, sha256Hex(key))) return expiredPage();
+    const auto userId = storage.signInFlows().accountOfEmail(flowId);
+    if (!userId) return expiredPage();
+    return redirectWithCode(storage, flowId, *userId, flow->callback);
   });
 
-  router.add("POST", "/api/v1/auth/native/exchange/", R"(/api/v1/auth/native/exchange/)", [&context](const httplib::Request& request) {
+  router.add("POST", "/api/v1/auth/native/exchange/", [&context](const httplib::Request& request) {
     static const std::regex codePattern("^[A-Za-z0-9_-]{16,128}$");
     static const std::regex verifierPattern("^[A-Za-z0-9_-]{43,128}$");
     const JsonBody body = JsonBody::parse(request.body);
@@ -253,18 +253,17 @@ void addAuthRoutes(Router& router, ServiceContext& context) {
     const std::string verifier = body.string("verifier", 43, 128);
     if (!std::regex_match(code, codePattern)) refuseField("code", "Expected a sign-in code.");
     if (!std::regex_match(verifier, verifierPattern)) refuseField("verifier", "Expected a proof-key verifier.");
-    Database& db = context.db();
-    const std::optional<int64_t> userId = db.transaction([&]() -> std::optional<int64_t> {
-      const auto flow = db.queryOne(
-          "SELECT id, challenge, user_id, code_expires_at, used FROM native_flows WHERE code_hash = ?", {sha256Hex(code)});
-      if (!flow || flow->integer(4) != 0 || flow->integer(3) <= epochSeconds()) return std::nullopt;
+    Storage& storage = context.storage();
+    const std::optional<int64_t> userId = storage.transaction([&]() -> std::optional<int64_t> {
+      const auto flow = storage.signInFlows().findByCode(sha256Hex(code));
+      if (!flow || flow->used || flow->codeExpiresAt.value_or(0) <= epochSeconds()) return std::nullopt;
       // A code is spent by its first exchange, right or wrong, so it cannot be guessed at.
-      db.execute("UPDATE native_flows SET used = 1 WHERE id = ?", {flow->text(0)});
-      if (!sameSecret(sha256Base64Url(verifier), flow->text(1))) return std::nullopt;
-      return flow->integer(2);
+      storage.signInFlows().markUsed(flow->id);
+      if (!sameSecret(sha256Base64Url(verifier), flow->challenge)) return std::nullopt;
+      return flow->userId.value_or(0);
     });
     if (!userId) refuse(400, "handoff_expired", "This sign-in is no longer waiting.");
-    return signedIn(db, *userId, json::object());
+    return signedIn(storage, *userId, json::object());
   });
 }
 

@@ -10,6 +10,6 @@ namespace kovani::server {
 void addAuthRoutes(Router& router, ServiceContext& context);
 
 // Starts a session for an account and answers its token (stored only as a hash).
-std::string startSession(Database& db, int64_t userId);
+std::string startSession(Storage& storage, int64_t userId);
 
 }  // namespace kovani::server

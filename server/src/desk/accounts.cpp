@@ -4,6 +4,7 @@
 
 #include "auth/crypto.h"
 #include "http/api_error.h"
+#include "http/json_body.h"
 #include "service_context.h"
 
 namespace kovani::server {
@@ -21,14 +22,18 @@ struct Plan {
 };
 
 const Plan kPlans[] = {
-    {"free", 50, 100, 3, 5},           {"starter", 500, std::nullopt, 10, 20},
-    {"plus", 1500, std::nullopt, std::nullopt, 50}, {"pro", 5000, std::nullopt, std::nullopt, std::nullopt},
-    {"student", 500, std::nullopt, 10, 20},         {"teacher", 1500, std::nullopt, std::nullopt, 50},
+    {"free", 50, 100, 3, 5},
+    {"starter", 500, std::nullopt, 10, 20},
+    {"plus", 1500, std::nullopt, std::nullopt, 50},
+    {"pro", 5000, std::nullopt, std::nullopt, std::nullopt},
+    {"student", 500, std::nullopt, 10, 20},
+    {"teacher", 1500, std::nullopt, std::nullopt, 50},
 };
 
 // The features this service really offers; the desk shows "Soon" for every other one.
-const char* const kCapabilities[] = {"desk_sync_v1", "account",  "preferences", "versions_write", "books",
-                                     "native_auth",  "projects", "trash",       "delete"};
+const char* const kCapabilities[] = {"desk_sync_v1",   "account", "preferences",
+                                     "versions_write", "books",   "native_auth",
+                                     "projects",       "trash",   "delete"};
 
 const Plan& planNamed(const std::string& name) {
   for (const Plan& plan : kPlans) {
@@ -64,61 +69,62 @@ bool isPlan(const std::string& plan) {
   return false;
 }
 
-std::optional<int64_t> createAccount(Database& db, const std::string& email, const std::string& password,
-                                     const std::string& plan) {
-  const std::string hash = hashPassword(password);
-  return db.transaction([&]() -> std::optional<int64_t> {
-    if (db.queryOne("SELECT id FROM users WHERE email = ?", {email})) return std::nullopt;
-    db.execute("INSERT INTO users (email, password_hash, plan, credits, created_at) VALUES (?, ?, ?, ?, ?)",
-               {email, hash, plan, planNamed(plan).monthlyCredits, isoNow()});
-    return db.lastInsertId();
-  });
+std::optional<int64_t> createAccount(Storage& storage, const std::string& email,
+                                     const std::string& password, const std::string& plan) {
+  const NewAccount account{email, hashPassword(password), plan, planNamed(plan).monthlyCredits,
+                           isoNow()};
+  return storage.transaction([&] { return storage.accounts().create(account); });
 }
 
-json preferencesRecord(Database& db, int64_t userId) {
-  const auto row = db.queryOne("SELECT paper, paper_updated_at, ask_before_run FROM users WHERE id = ?", {userId});
-  if (!row) return json::object();
-  json record = {{"paper", row->text(0)},
-                 {"updatedAt", row->isNull(1) ? json(nullptr) : json(row->text(1))}};
-  if (!row->isNull(2)) record["askBeforeRun"] = row->integer(2) != 0;
+namespace {
+json preferencesOf(const Account& account) {
+  json record = {{"paper", account.paper}, {"updatedAt", valueOrNull(account.paperUpdatedAt)}};
+  if (account.askBeforeRun) record["askBeforeRun"] = *account.askBeforeRun;
   return record;
 }
+}  // namespace
 
-json accountRecord(Database& db, int64_t userId) {
-  const auto row = db.queryOne("SELECT plan, credits FROM users WHERE id = ?", {userId});
-  if (!row) return json::object();
-  const Plan& plan = planNamed(row->text(0));
+json preferencesRecord(Storage& storage, int64_t userId) {
+  const auto account = storage.accounts().find(userId);
+  if (!account) return json::object();
+  return preferencesOf(*account);
+}
+
+json accountRecord(Storage& storage, int64_t userId) {
+  const auto account = storage.accounts().find(userId);
+  if (!account) return json::object();
+  const Plan& plan = planNamed(account->plan);
   json capabilities = json::array();
   for (const char* capability : kCapabilities) capabilities.push_back(capability);
   return {
       {"plan", plan.name},
-      {"credits", {{"remaining", row->integer(1)}, {"resetsAt", nextMonthStart()},
-                   {"plan", std::min(row->integer(1), plan.monthlyCredits)}}},
-      {"caps", {{"looseDrafts", limit(plan.looseDrafts)}, {"projects", limit(plan.projects)},
-                {"manualVersions", limit(plan.manualVersions)}}},
+      {"credits",
+       {{"remaining", account->credits},
+        {"resetsAt", nextMonthStart()},
+        {"plan", std::min(account->credits, plan.monthlyCredits)}}},
+      {"caps",
+       {{"looseDrafts", limit(plan.looseDrafts)},
+        {"projects", limit(plan.projects)},
+        {"manualVersions", limit(plan.manualVersions)}}},
       {"apiCapabilities", capabilities},
       {"serverTime", isoNow()},
-      {"preferences", preferencesRecord(db, userId)},
+      {"preferences", preferencesOf(*account)},
   };
 }
 
-PlanCaps planCaps(Database& db, int64_t userId) {
-  const auto row = db.queryOne("SELECT plan FROM users WHERE id = ?", {userId});
-  const Plan& plan = planNamed(row ? row->text(0) : "");
+PlanCaps planCaps(Storage& storage, int64_t userId) {
+  const auto account = storage.accounts().find(userId);
+  const Plan& plan = planNamed(account ? account->plan : "");
   return {plan.looseDrafts, plan.projects, plan.manualVersions};
 }
 
-}  // namespace kovani::server
-
-namespace kovani::server {
-
-void checkLooseDraftCap(Database& db, int64_t userId) {
-  const auto cap = planCaps(db, userId).looseDrafts;
+void checkLooseDraftCap(Storage& storage, int64_t userId) {
+  const auto cap = planCaps(storage, userId).looseDrafts;
   if (!cap) return;
-  const int64_t loose = db.queryOne(
-      "SELECT COUNT(*) FROM drafts WHERE owner_id = ? AND project_id IS NULL AND deleted_at IS NULL AND archived_at IS NULL",
-      {userId})->integer(0);
-  if (loose >= *cap) refuse(403, "capped", "Your plan's limit of loose pieces is reached.", {{"cap", "looseDrafts"}});
+  if (storage.drafts().countLoose(userId) >= *cap) {
+    refuse(403, "capped", "Your plan's limit of loose pieces is reached.",
+           {{"cap", "looseDrafts"}});
+  }
 }
 
 }  // namespace kovani::server

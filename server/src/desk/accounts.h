@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "store/database.h"
+#include "store/storage.h"
 
 namespace kovani::server {
 
@@ -13,14 +13,14 @@ bool isPlan(const std::string& plan);
 
 // Creates an account; answers its id, or nullopt when the email is taken. The password is
 // stored only as its Argon2id hash.
-std::optional<int64_t> createAccount(Database& db, const std::string& email, const std::string& password,
-                                     const std::string& plan);
+std::optional<int64_t> createAccount(Storage& storage, const std::string& email,
+                                     const std::string& password, const std::string& plan);
 
 // The account record the desk reads (plan, credits, caps, capabilities, preferences).
-nlohmann::json accountRecord(Database& db, int64_t userId);
+nlohmann::json accountRecord(Storage& storage, int64_t userId);
 
 // The preferences record of an account.
-nlohmann::json preferencesRecord(Database& db, int64_t userId);
+nlohmann::json preferencesRecord(Storage& storage, int64_t userId);
 
 // The limits of an account's plan; nullopt means no limit.
 struct PlanCaps {
@@ -28,10 +28,10 @@ struct PlanCaps {
   std::optional<int64_t> projects;
   std::optional<int64_t> manualVersions;
 };
-PlanCaps planCaps(Database& db, int64_t userId);
+PlanCaps planCaps(Storage& storage, int64_t userId);
 
 // Refuses with 403 `capped` (cap "looseDrafts") when the account already holds as many loose
 // pieces (not in a book, not set aside, not in Trash) as its plan allows.
-void checkLooseDraftCap(Database& db, int64_t userId);
+void checkLooseDraftCap(Storage& storage, int64_t userId);
 
 }  // namespace kovani::server

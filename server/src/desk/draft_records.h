@@ -4,32 +4,30 @@
 #include <optional>
 #include <string>
 
-#include "store/database.h"
+#include "store/storage.h"
 
 namespace kovani::server {
 
-// Columns of a draft row, in the order draftRecord and draftSummary read them.
-inline constexpr const char* kDraftColumns =
-    "id, owner_id, kind, title, rev, content_json, body, project_id, form_slug, archived_at, deleted_at, "
-    "created_at, updated_at, created_rev, client_id, position, trashed_with_project";
-
-// The draft of `draftId` owned by `userId`; 404 `not_found` otherwise (another account's draft
+// The draft `draftId` owned by `userId`; 404 `not_found` otherwise (another account's draft
 // looks exactly like one that does not exist).
-SqlRow ownedDraft(Database& db, int64_t userId, int64_t draftId);
+Draft ownedDraft(Storage& storage, int64_t userId, int64_t draftId);
 
-nlohmann::json draftRecord(const SqlRow& row);
-nlohmann::json draftSummary(const SqlRow& row);
-// The stored document of a draft row (built from its body when it has none).
-nlohmann::json draftDocument(const SqlRow& row);
+// The draft as the desk reads it, in full and (for lists) without its text.
+nlohmann::json draftRecord(const Draft& draft);
+nlohmann::json draftSummary(const Draft& draft);
+// The stored document of a draft (built from its body when it has none).
+nlohmann::json draftDocument(const Draft& draft);
 
 // Keeps a state of a draft as a version; answers the version's id.
-int64_t keepVersion(Database& db, int64_t draftId, const std::string& origin, const std::optional<std::string>& label,
-                    const std::string& title, const std::string& body, const nlohmann::json& document);
+int64_t keepVersion(Storage& storage, int64_t draftId, const std::string& origin,
+                    const std::optional<std::string>& label, const std::string& title,
+                    const std::string& body, const nlohmann::json& document);
 
-// Columns of a version row, in the order versionRecord and versionDetail read them.
-inline constexpr const char* kVersionColumns =
-    "id, version_number, origin, label, title, body_hash, created_at, body, content_json";
-nlohmann::json versionRecord(const SqlRow& row);
-nlohmann::json versionDetail(const SqlRow& row);
+// The version `versionId` of draft `draftId`; 404 `not_found` otherwise.
+Version ownedVersion(Storage& storage, int64_t draftId, int64_t versionId);
+
+// The version as the desk reads it in lists, and with its text.
+nlohmann::json versionRecord(const Version& version);
+nlohmann::json versionDetail(const Version& version);
 
 }  // namespace kovani::server

@@ -42,6 +42,12 @@ class JsonBody {
   nlohmann::json value_;
 };
 
+// An optional value as JSON: the value, or null.
+template <typename Value>
+nlohmann::json valueOrNull(const std::optional<Value>& value) {
+  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
 // Parses stored JSON of our own: no limits beyond a nesting guard a little deeper than a
 // request's, so that whatever was stored from an accepted request reads back.
 nlohmann::json parseStoredJson(const std::string& text);

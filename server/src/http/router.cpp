@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
+#include <string_view>
 
 #include "http/api_error.h"
 #include "http/request_framing.h"
-#include "store/database.h"
+#include "store/storage.h"
 
 namespace kovani::server {
 
@@ -156,8 +158,25 @@ bool Router::hasRoute(const httplib::Request& request) const {
   return false;
 }
 
-void Router::add(const std::string& method, const std::string& templateText, const std::string& pattern,
-                 Handler handler) {
+std::string routePattern(const std::string& routeTemplate) {
+  std::string pattern;
+  for (size_t at = 0; at < routeTemplate.size(); ++at) {
+    const char c = routeTemplate[at];
+    if (c == '{') {
+      const size_t close = routeTemplate.find('}', at);
+      if (close == std::string::npos) throw std::invalid_argument("route template with an open parameter");
+      pattern += R"((\d{1,12}))";
+      at = close;
+    } else {
+      if (std::string_view(R"(\^$.|?*+()[]{})").find(c) != std::string_view::npos) pattern += '\\';
+      pattern += c;
+    }
+  }
+  return pattern;
+}
+
+void Router::add(const std::string& method, const std::string& templateText, Handler handler) {
+  const std::string pattern = routePattern(templateText);
   auto respond = [templateText, handler = std::move(handler)](const httplib::Request& request,
                                                               httplib::Response& response) {
     routeTemplate = templateText;

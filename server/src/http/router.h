@@ -37,8 +37,9 @@ class Router {
 
   Router(ServiceHttpServer& server, size_t maxBodyBytes);
 
-  // `pattern` is a regular expression of the whole path; `routeTemplate` is what the log shows.
-  void add(const std::string& method, const std::string& routeTemplate, const std::string& pattern, Handler handler);
+  // Answers `method` on the paths `routeTemplate` describes ("/api/v1/desk/drafts/{id}/");
+  // the template is also what the log shows.
+  void add(const std::string& method, const std::string& routeTemplate, Handler handler);
 
  private:
   struct Route {
@@ -51,6 +52,10 @@ class Router {
   size_t maxBodyBytes_;
   std::vector<Route> routes_;
 };
+
+// The regular expression of the whole path that a route template describes: its text taken
+// literally, and each "{name}" one path parameter of 1 to 12 digits (see pathId).
+std::string routePattern(const std::string& routeTemplate);
 
 // The numeric path parameter `index` of a matched route (an identifier: 1..2147483647),
 // or a 404 for anything else.

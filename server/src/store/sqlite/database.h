@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "store/storage.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -22,21 +24,37 @@ using SqlValue = std::variant<std::nullptr_t, int64_t, double, std::string>;
 struct SqlRow {
   std::vector<SqlValue> values;
   bool isNull(size_t column) const;
-  int64_t integer(size_t column) const;        // 0 for NULL
-  std::string text(size_t column) const;       // "" for NULL
+  int64_t integer(size_t column) const;   // 0 for NULL
+  std::string text(size_t column) const;  // "" for NULL
   std::optional<std::string> optionalText(size_t column) const;
   std::optional<int64_t> optionalInteger(size_t column) const;
 };
 
-// Raised when the database fails in a way no request can recover from (disk full, corrupt
-// file, a statement that does not compile). Routes turn it into a 500 `server_error`.
-struct DatabaseError {
-  std::string what;
-};
+// The records of rows, each read by `read` (a store's one mapping of its columns).
+template <typename Read>
+auto recordsOf(const std::vector<SqlRow>& rows, Read read) {
+  std::vector<decltype(read(rows.front()))> records;
+  records.reserve(rows.size());
+  for (const SqlRow& row : rows) records.push_back(read(row));
+  return records;
+}
 
-// One SQLite connection in WAL mode with foreign keys on. Every statement is prepared and
-// takes its values as bound parameters; SQL text is never built from outside input.
-// A connection belongs to one thread at a time.
+// The record of a row if there is one.
+template <typename Read>
+auto recordOf(const std::optional<SqlRow>& row, Read read) -> std::optional<decltype(read(*row))> {
+  if (!row) return std::nullopt;
+  return read(*row);
+}
+
+// A value to bind that may be NULL.
+template <typename Value>
+SqlValue nullable(const std::optional<Value>& value) {
+  return value ? SqlValue(*value) : SqlValue(nullptr);
+}
+
+// One SQLite connection in WAL mode with foreign keys on; it fails with DatabaseError. Every
+// statement is prepared and takes its values as bound parameters; SQL text is never built from
+// outside input. A connection belongs to one thread at a time.
 class Database {
  public:
   // Opens (creating if needed) the database file and brings its schema up to date.
@@ -48,7 +66,8 @@ class Database {
   // Runs a statement and answers all its rows.
   std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& parameters = {});
   // Runs a statement and answers its first row, if any.
-  std::optional<SqlRow> queryOne(const std::string& sql, const std::vector<SqlValue>& parameters = {});
+  std::optional<SqlRow> queryOne(const std::string& sql,
+                                 const std::vector<SqlValue>& parameters = {});
   // Runs a statement that returns no rows; answers the number of rows changed.
   int64_t execute(const std::string& sql, const std::vector<SqlValue>& parameters = {});
   int64_t lastInsertId() const;

@@ -1,4 +1,4 @@
-#include "store/database.h"
+#include "store/sqlite/database.h"
 
 #include <sqlite3.h>
 
@@ -125,7 +125,9 @@ const char* const kMigrations[] = {
 
 }  // namespace
 
-bool SqlRow::isNull(size_t column) const { return std::holds_alternative<std::nullptr_t>(values.at(column)); }
+bool SqlRow::isNull(size_t column) const {
+  return std::holds_alternative<std::nullptr_t>(values.at(column));
+}
 
 int64_t SqlRow::integer(size_t column) const {
   const SqlValue& value = values.at(column);
@@ -167,14 +169,16 @@ std::shared_ptr<std::mutex> writeLockFor(const std::string& path) {
 }  // namespace
 
 Database::Database(const std::string& path) : writeLock_(writeLockFor(path)) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+  if (sqlite3_open_v2(path.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     fail(db_, "open");
   }
   sqlite3_busy_timeout(db_, 10000);
   sqlite3_extended_result_codes(db_, 1);
   // WAL lets readers run beside the one writer; FULL makes every committed save durable.
-  for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", "PRAGMA foreign_keys = ON"}) {
+  for (const char* pragma :
+       {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", "PRAGMA foreign_keys = ON"}) {
     if (sqlite3_exec(db_, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_, pragma);
   }
   migrate();
@@ -190,12 +194,14 @@ void Database::migrate() {
     const int64_t version = queryOne("PRAGMA user_version")->integer(0);
     const int64_t latest = static_cast<int64_t>(std::size(kMigrations));
     for (int64_t step = version; step < latest; ++step) {
-      if (sqlite3_exec(db_, kMigrations[step], nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_, "migrate");
+      if (sqlite3_exec(db_, kMigrations[step], nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(db_, "migrate");
     }
     if (version < latest) {
       // PRAGMA takes no bound parameters; the value is our own constant.
       const std::string set = "PRAGMA user_version = " + std::to_string(latest);
-      if (sqlite3_exec(db_, set.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_, "migrate");
+      if (sqlite3_exec(db_, set.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(db_, "migrate");
     }
   });
 }
@@ -208,14 +214,16 @@ sqlite3_stmt* Database::prepared(const std::string& sql) {
     return found->second;
   }
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
+      SQLITE_OK) {
     fail(db_, "prepare");
   }
   statements_.emplace(sql, statement);
   return statement;
 }
 
-std::vector<SqlRow> Database::query(const std::string& sql, const std::vector<SqlValue>& parameters) {
+std::vector<SqlRow> Database::query(const std::string& sql,
+                                    const std::vector<SqlValue>& parameters) {
   sqlite3_stmt* statement = prepared(sql);
   for (size_t i = 0; i < parameters.size(); ++i) {
     const int index = static_cast<int>(i + 1);
@@ -229,7 +237,8 @@ std::vector<SqlRow> Database::query(const std::string& sql, const std::vector<Sq
       bound = sqlite3_bind_double(statement, index, *real);
     } else {
       const std::string& text = std::get<std::string>(value);
-      bound = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      bound = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT);
     }
     if (bound != SQLITE_OK) fail(db_, "bind");
   }
@@ -246,9 +255,15 @@ std::vector<SqlRow> Database::query(const std::string& sql, const std::vector<Sq
     row.values.reserve(columns);
     for (int c = 0; c < columns; ++c) {
       switch (sqlite3_column_type(statement, c)) {
-        case SQLITE_NULL: row.values.emplace_back(nullptr); break;
-        case SQLITE_INTEGER: row.values.emplace_back(static_cast<int64_t>(sqlite3_column_int64(statement, c))); break;
-        case SQLITE_FLOAT: row.values.emplace_back(sqlite3_column_double(statement, c)); break;
+        case SQLITE_NULL:
+          row.values.emplace_back(nullptr);
+          break;
+        case SQLITE_INTEGER:
+          row.values.emplace_back(static_cast<int64_t>(sqlite3_column_int64(statement, c)));
+          break;
+        case SQLITE_FLOAT:
+          row.values.emplace_back(sqlite3_column_double(statement, c));
+          break;
         default: {
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
           row.values.emplace_back(std::string(text, sqlite3_column_bytes(statement, c)));
@@ -261,7 +276,8 @@ std::vector<SqlRow> Database::query(const std::string& sql, const std::vector<Sq
   return rows;
 }
 
-std::optional<SqlRow> Database::queryOne(const std::string& sql, const std::vector<SqlValue>& parameters) {
+std::optional<SqlRow> Database::queryOne(const std::string& sql,
+                                         const std::vector<SqlValue>& parameters) {
   auto rows = query(sql, parameters);
   if (rows.empty()) return std::nullopt;
   return std::move(rows.front());
@@ -275,7 +291,8 @@ int64_t Database::execute(const std::string& sql, const std::vector<SqlValue>& p
 int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
 void Database::begin() {
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_, "begin");
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    fail(db_, "begin");
 }
 
 void Database::commit() {
