@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       try {
         read();
       } catch (const ApiError& error) {
-        if (error.status != 400 && error.status != 413) __builtin_trap();  // validators only refuse as bad requests
+        if (error.status != 400 && error.status != 413)
+          __builtin_trap();  // validators only refuse as bad requests
         checkServes(error);
       }
     };

@@ -34,9 +34,11 @@ std::string outboxBeside(const std::string& databasePath) {
 void makeDataFolder(const std::string& databasePath) {
   const std::filesystem::path folder = std::filesystem::path(databasePath).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder);
-  for (const std::string& file : {databasePath, databasePath + "-wal", databasePath + "-shm", outboxBeside(databasePath)}) {
+  for (const std::string& file :
+       {databasePath, databasePath + "-wal", databasePath + "-shm", outboxBeside(databasePath)}) {
     struct stat status {};
-    if (::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 077) != 0) {
+    if (::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        (status.st_mode & 077) != 0) {
       ::chmod(file.c_str(), status.st_mode & 0700);
     }
   }
@@ -66,7 +68,8 @@ int serve(const ServeCommand& command) {
   addInboxRoutes(router, context);
 
   if (!server.bindToPort(command.bindAddress, command.port)) {
-    std::cerr << "kovani-server: cannot listen on " << command.bindAddress << ":" << command.port << "\n";
+    std::cerr << "kovani-server: cannot listen on " << command.bindAddress << ":" << command.port
+              << "\n";
     return 1;
   }
   std::cout << "listening on " << command.bindAddress << ":" << command.port << std::endl;
@@ -100,7 +103,8 @@ int addUser(const UserAddCommand& command) {
 int main(int argc, char** argv) {
   const ParsedCommand parsed = parseServerCommand(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.command) {
-    std::cerr << "kovani-server: cannot use argument '" << parsed.offendingArgument << "'\n" << serverUsage();
+    std::cerr << "kovani-server: cannot use argument '" << parsed.offendingArgument << "'\n"
+              << serverUsage();
     return 2;
   }
   if (std::holds_alternative<HelpCommand>(*parsed.command)) {

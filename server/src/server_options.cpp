@@ -14,12 +14,15 @@ std::optional<int> parsePort(const std::string& text) {
   return value;
 }
 
-ParsedCommand refused(OptionsError error, std::string argument) { return {std::nullopt, error, std::move(argument)}; }
+ParsedCommand refused(OptionsError error, std::string argument) {
+  return {std::nullopt, error, std::move(argument)};
+}
 
 }  // namespace
 
 ParsedCommand parseServerCommand(const std::vector<std::string>& arguments) {
-  if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help") {
+  if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" ||
+      arguments[0] == "help") {
     return {HelpCommand{}, std::nullopt, {}};
   }
   size_t next = 1;
@@ -35,7 +38,8 @@ ParsedCommand parseServerCommand(const std::vector<std::string>& arguments) {
   for (size_t i = next; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     if (option == "--help" || option == "-h") return {HelpCommand{}, std::nullopt, {}};
-    const bool known = isServe ? (option == "--port" || option == "--db" || option == "--bind" || option == "--origin")
+    const bool known = isServe ? (option == "--port" || option == "--db" || option == "--bind" ||
+                                  option == "--origin")
                                : (option == "--db" || option == "--email" || option == "--plan");
     if (!known) return refused(OptionsError::unknown_option, option);
     if (i + 1 >= arguments.size()) return refused(OptionsError::missing_value, option);
@@ -67,9 +71,11 @@ ParsedCommand parseServerCommand(const std::vector<std::string>& arguments) {
 std::string serverUsage() {
   return "Usage:\n"
          "  kovani-server serve [--port N] [--db PATH] [--bind ADDRESS] [--origin URL]\n"
-         "      Serves the Kovani service (default port 3022 on 127.0.0.1, database .kovani/kovani.sqlite3).\n"
+         "      Serves the Kovani service (default port 3022 on 127.0.0.1, database "
+         ".kovani/kovani.sqlite3).\n"
          "      --origin is the service's public origin used in the links it makes\n"
-         "      (default http://localhost:PORT). Sign-in links go to outbox.log beside the database.\n"
+         "      (default http://localhost:PORT). Sign-in links go to outbox.log beside the "
+         "database.\n"
          "  kovani-server user add --email EMAIL [--plan PLAN] [--db PATH]\n"
          "      Creates an account; reads its password from the first line of standard input.\n"
          "      Plans: free, starter, plus, pro, student, teacher.\n"

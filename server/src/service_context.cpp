@@ -11,8 +11,11 @@
 
 namespace kovani::server {
 
-ServiceContext::ServiceContext(std::string databasePath, std::string publicOrigin, std::string outboxPath)
-    : databasePath_(std::move(databasePath)), origin_(std::move(publicOrigin)), outboxPath_(std::move(outboxPath)) {}
+ServiceContext::ServiceContext(std::string databasePath, std::string publicOrigin,
+                               std::string outboxPath)
+    : databasePath_(std::move(databasePath)),
+      origin_(std::move(publicOrigin)),
+      outboxPath_(std::move(outboxPath)) {}
 
 Storage& ServiceContext::storage() {
   // Keyed by path so that several contexts (tests) never share a connection.
@@ -40,17 +43,21 @@ int64_t ServiceContext::authenticatedUser(const httplib::Request& request) {
 std::string isoNow() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm utc{};
   gmtime_r(&seconds, &utc);
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                static_cast<int>(millis));
   return text;
 }
 
 int64_t epochSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace kovani::server

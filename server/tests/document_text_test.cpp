@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "text/document_text.h"
+
+#include <gtest/gtest.h>
 
 using namespace kovani::server;
 using nlohmann::json;
@@ -8,14 +8,19 @@ using nlohmann::json;
 TEST(DocumentText, TextFormOfDocuments) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"type":"doc","content":[{"type":"paragraph"}]})", ""},
-      {R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"a"}]},{"type":"paragraph"},{"type":"paragraph","content":[{"type":"text","text":"b"}]}]})", "a\n\nb"},
-      {R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"a"},{"type":"hardBreak"},{"type":"text","text":"b","marks":[{"type":"bold"}]}]}]})", "a\nb"},
-      {R"({"type":"doc","content":[{"type":"heading","attrs":{"level":2},"content":[{"type":"text","text":"One"}]},{"type":"sceneBreak"}]})", "One\n* * *"},
-      {R"({"type":"page","content":[{"type":"paragraph","content":[{"type":"text","text":"a"}]}]})", ""},
+      {R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"a"}]},{"type":"paragraph"},{"type":"paragraph","content":[{"type":"text","text":"b"}]}]})",
+       "a\n\nb"},
+      {R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"a"},{"type":"hardBreak"},{"type":"text","text":"b","marks":[{"type":"bold"}]}]}]})",
+       "a\nb"},
+      {R"({"type":"doc","content":[{"type":"heading","attrs":{"level":2},"content":[{"type":"text","text":"One"}]},{"type":"sceneBreak"}]})",
+       "One\n* * *"},
+      {R"({"type":"page","content":[{"type":"paragraph","content":[{"type":"text","text":"a"}]}]})",
+       ""},
       {R"({"type":"doc","content":"nope"})", ""},
       {R"([1,2])", ""},
   };
-  for (const auto& [document, text] : cases) EXPECT_EQ(textForm(json::parse(document)), text) << document;
+  for (const auto& [document, text] : cases)
+    EXPECT_EQ(textForm(json::parse(document)), text) << document;
 }
 
 TEST(DocumentText, DeepNestingRendersNothingBeyondTheLimit) {
@@ -36,15 +41,16 @@ TEST(DocumentText, DocumentOfTextRoundTrips) {
 TEST(DocumentText, LengthsAndTitles) {
   EXPECT_EQ(utf16Length("abc"), 3u);
   EXPECT_EQ(utf16Length("Łódź"), 4u);
-  EXPECT_EQ(utf16Length("✍️"), 2u);      // U+270D U+FE0F
-  EXPECT_EQ(utf16Length("𝄞"), 2u);        // one astral code point: a surrogate pair
+  EXPECT_EQ(utf16Length("✍️"), 2u);  // U+270D U+FE0F
+  EXPECT_EQ(utf16Length("𝄞"), 2u);       // one astral code point: a surrogate pair
 
   const std::string long250(250, 'x');
   const std::pair<std::string, std::string> titles[] = {
       {"   ", "Untitled draft"},
       {"", "Untitled draft"},
       {"  Rain  ", "Rain"},
-      {"\xC2\xA0Rain\xE3\x80\x80", "Rain"},  // no-break and ideographic spaces trim like JavaScript's
+      {"\xC2\xA0Rain\xE3\x80\x80",
+       "Rain"},  // no-break and ideographic spaces trim like JavaScript's
       {long250, std::string(200, 'x')},
       {std::string(199, 'x') + " y", std::string(199, 'x')},
       {std::string(199, 'x') + "𝄞", std::string(199, 'x')},  // never half a surrogate pair
@@ -100,7 +106,9 @@ TEST(DocumentText, DocumentByteLimitGrowsWithTheText) {
   // The richest line the editor makes: each character its own text node with both marks.
   json inline_ = json::array();
   for (int i = 0; i < 20000; ++i) {
-    inline_.push_back({{"type", "text"}, {"text", "\u0001"}, {"marks", {{{"type", "bold"}}, {{"type", "italic"}}}}});
+    inline_.push_back({{"type", "text"},
+                       {"text", "\u0001"},
+                       {"marks", {{{"type", "bold"}}, {{"type", "italic"}}}}});
   }
   const json blocks = json::array({{{"type", "paragraph"}, {"content", inline_}}});
   EXPECT_LT(blocks.dump().size(), documentByteLimit(1, 20000));

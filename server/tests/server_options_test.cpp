@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "server_options.h"
+
+#include <gtest/gtest.h>
 
 using namespace kovani::server;
 
@@ -12,21 +12,24 @@ TEST(ServerOptions, ReadsServeAndUserAdd) {
   EXPECT_EQ(defaults.bindAddress, "127.0.0.1");
   EXPECT_EQ(defaults.origin, "http://localhost:3022");
 
-  auto set = parseServerCommand({"serve", "--port", "4000", "--db", "/tmp/x.sqlite3", "--origin", "https://k.example"});
+  auto set = parseServerCommand(
+      {"serve", "--port", "4000", "--db", "/tmp/x.sqlite3", "--origin", "https://k.example"});
   ASSERT_TRUE(set.command);
   const auto& serve = std::get<ServeCommand>(*set.command);
   EXPECT_EQ(serve.port, 4000);
   EXPECT_EQ(serve.databasePath, "/tmp/x.sqlite3");
   EXPECT_EQ(serve.origin, "https://k.example");
 
-  auto user = parseServerCommand({"user", "add", "--email", "a@b.example", "--plan", "pro", "--db", "d.sqlite3"});
+  auto user = parseServerCommand(
+      {"user", "add", "--email", "a@b.example", "--plan", "pro", "--db", "d.sqlite3"});
   ASSERT_TRUE(user.command);
   const auto& add = std::get<UserAddCommand>(*user.command);
   EXPECT_EQ(add.email, "a@b.example");
   EXPECT_EQ(add.plan, "pro");
   EXPECT_EQ(add.databasePath, "d.sqlite3");
 
-  for (const auto& help : std::vector<std::vector<std::string>>{{}, {"--help"}, {"serve", "--help"}}) {
+  for (const auto& help :
+       std::vector<std::vector<std::string>>{{}, {"--help"}, {"serve", "--help"}}) {
     auto parsed = parseServerCommand(help);
     ASSERT_TRUE(parsed.command);
     EXPECT_TRUE(std::holds_alternative<HelpCommand>(*parsed.command));

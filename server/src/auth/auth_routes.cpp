@@ -26,7 +26,8 @@ std::string lowerCase(std::string text) {
 
 bool isAllowedCallback(const std::string& callback) {
   static const std::regex loopback(R"(^http://127\.0\.0\.1:(\d{4,5})/callback$)");
-  if (callback == "kovani://auth/callback" || callback == "kovani-orvane://auth/callback") return true;
+  if (callback == "kovani://auth/callback" || callback == "kovani-orvane://auth/callback")
+    return true;
   std::smatch match;
   if (callback.size() > 64 || !std::regex_match(callback, match, loopback)) return false;
   const int port = std::stoi(match[1].str());
@@ -39,7 +40,8 @@ std::counting_semaphore<> passwordChecks(4);
 
 // Admits a sign-in attempt, counting it for the email and the address before its password is
 // checked; refuses with 429 when either has used its attempts. Answers the time it was counted at.
-int64_t admitSignIn(ServiceContext& context, const std::string& emailKey, const std::string& address) {
+int64_t admitSignIn(ServiceContext& context, const std::string& emailKey,
+                    const std::string& address) {
   const int64_t now = epochSeconds();
   int64_t wait = context.emailLimiter().admit(emailKey, now);
   if (wait == 0) {
@@ -55,8 +57,8 @@ int64_t admitSignIn(ServiceContext& context, const std::string& emailKey, const 
 }
 
 // The account whose email and password match, or nullopt (the attempt stays counted).
-std::optional<int64_t> checkPassword(ServiceContext& context, const std::string& email, const std::string& password,
-                                     const std::string& address) {
+std::optional<int64_t> checkPassword(ServiceContext& context, const std::string& email,
+                                     const std::string& password, const std::string& address) {
   const std::string emailKey = lowerCase(email);
   const int64_t admittedAt = admitSignIn(context, emailKey, address);
   const auto account = context.storage().accounts().credentials(email);
@@ -81,9 +83,11 @@ Reply signedIn(Storage& storage, int64_t userId, json user) {
 }
 
 // Gives a finished browser sign-in its one-time code and sends the browser back to the app.
-Reply redirectWithCode(Storage& storage, const std::string& flowId, int64_t userId, const std::string& callback) {
+Reply redirectWithCode(Storage& storage, const std::string& flowId, int64_t userId,
+                       const std::string& callback) {
   const std::string code = randomToken(32);
-  storage.signInFlows().giveCode(flowId, userId, sha256Hex(code), epochSeconds() + kCodeLifetimeSeconds);
+  storage.signInFlows().giveCode(flowId, userId, sha256Hex(code),
+                                 epochSeconds() + kCodeLifetimeSeconds);
   Reply reply;
   reply.status = 302;
   reply.headers.push_back({"Location", callback + "?code=" + code});
@@ -96,12 +100,23 @@ std::string htmlEscaped(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -111,31 +126,43 @@ Reply page(int status, const std::string& body) {
   Reply reply;
   reply.status = status;
   reply.contentType = "text/html; charset=utf-8";
-  reply.headers.push_back({"Content-Security-Policy",
-                           "default-src 'none'; style-src 'unsafe-inline'; form-action 'self' kovani: "
-                           "kovani-orvane: http://127.0.0.1:*; frame-ancestors 'none'"});
-  reply.rawBody = "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Kovani sign-in</title>"
-                  "<style>body{font:16px system-ui,sans-serif;max-width:26rem;margin:4rem auto;padding:0 1rem}"
-                  "label,input,button{display:block;width:100%;margin:.4rem 0}</style></head><body>" +
-                  body + "</body></html>";
+  reply.headers.push_back(
+      {"Content-Security-Policy",
+       "default-src 'none'; style-src 'unsafe-inline'; form-action 'self' kovani: "
+       "kovani-orvane: http://127.0.0.1:*; frame-ancestors 'none'"});
+  reply.rawBody =
+      "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Kovani sign-in</title>"
+      "<style>body{font:16px system-ui,sans-serif;max-width:26rem;margin:4rem auto;padding:0 1rem}"
+      "label,input,button{display:block;width:100%;margin:.4rem 0}</style></head><body>" +
+      body + "</body></html>";
   return reply;
 }
 
 Reply signInForm(const std::string& flowId, const std::string& email, const std::string& message) {
-  return page(message.empty() ? 200 : 401,
-              "<h1>Kovani</h1><p>Sign in to continue in the app.</p>" +
-                  (message.empty() ? std::string() : "<p role=\"alert\">" + htmlEscaped(message) + "</p>") +
-                  "<form method=\"post\" action=\"" + kCallbackPage + "\">"
-                  "<input type=\"hidden\" name=\"flow\" value=\"" + htmlEscaped(flowId) + "\">"
-                  "<label>Email<input type=\"email\" name=\"email\" required value=\"" + htmlEscaped(email) + "\"></label>"
-                  "<label>Password<input type=\"password\" name=\"password\" required></label>"
-                  "<button type=\"submit\">Sign in</button></form>");
+  return page(
+      message.empty() ? 200 : 401,
+      "<h1>Kovani</h1><p>Sign in to continue in the app.</p>" +
+          (message.empty() ? std::string() : "<p role=\"alert\">" + htmlEscaped(message) + "</p>") +
+          "<form method=\"post\" action=\"" + kCallbackPage +
+          "\">"
+          "<input type=\"hidden\" name=\"flow\" value=\"" +
+          htmlEscaped(flowId) +
+          "\">"
+          "<label>Email<input type=\"email\" name=\"email\" required value=\"" +
+          htmlEscaped(email) +
+          "\"></label>"
+          "<label>Password<input type=\"password\" name=\"password\" required></label>"
+          "<button type=\"submit\">Sign in</button></form>");
 }
 
-Reply expiredPage() { return page(404, "<h1>Kovani</h1><p>This sign-in is no longer waiting. Start again from the app.</p>"); }
+Reply expiredPage() {
+  return page(404,
+              "<h1>Kovani</h1><p>This sign-in is no longer waiting. Start again from the app.</p>");
+}
 
 // An open browser flow of `method`: not expired and not yet given a code.
-std::optional<SignInFlow> openFlow(Storage& storage, const std::string& flowId, const char* method) {
+std::optional<SignInFlow> openFlow(Storage& storage, const std::string& flowId,
+                                   const char* method) {
   return storage.signInFlows().findOpen(flowId, method, epochSeconds());
 }
 
@@ -175,14 +202,17 @@ void addAuthRoutes(Router& router, ServiceContext& context) {
       body.allowOnly({"method", "callback", "challenge", "challengeMethod"});
     }
     const std::string callback = body.string("callback", 1, 64);
-    if (!isAllowedCallback(callback)) refuseField("callback", "callback target is not on the allow-list");
+    if (!isAllowedCallback(callback))
+      refuseField("callback", "callback target is not on the allow-list");
     const std::string challenge = body.string("challenge", 43, 43);
-    if (!std::regex_match(challenge, challengePattern)) refuseField("challenge", "Expected a S256 challenge.");
+    if (!std::regex_match(challenge, challengePattern))
+      refuseField("challenge", "Expected a S256 challenge.");
     body.oneOf("challengeMethod", {"S256"});
     std::string email;
     if (method == "magic_link") {
       email = body.string("email", 3, 254);
-      if (!std::regex_match(email, emailPattern)) refuseField("email", "Expected an email address.");
+      if (!std::regex_match(email, emailPattern))
+        refuseField("email", "Expected an email address.");
     }
 
     const std::string flowId = randomToken(24);
@@ -196,7 +226,9 @@ void addAuthRoutes(Router& router, ServiceContext& context) {
     flow.expiresAt = epochSeconds() + kFlowLifetimeSeconds;
     storage.signInFlows().create(flow);
     if (method == "google") {
-      return Reply{200, {{"method", "google"}, {"browserUrl", context.origin() + kCallbackPage + "?flow=" + flowId}}};
+      return Reply{200,
+                   {{"method", "google"},
+                    {"browserUrl", context.origin() + kCallbackPage + "?flow=" + flowId}}};
     }
     // This service sends no mail: the link goes to the outbox file beside the database. The
     // answer is the same whether or not the email has an account.
@@ -204,7 +236,8 @@ void addAuthRoutes(Router& router, ServiceContext& context) {
       const std::string key = randomToken(32);
       storage.signInFlows().setLinkKeyHash(flowId, sha256Hex(key));
       std::ofstream outbox(context.outboxPath(), std::ios::app);
-      outbox << email << ' ' << context.origin() << kLandingPage << "?flow=" << flowId << "&key=" << key << '\n';
+      outbox << email << ' ' << context.origin() << kLandingPage << "?flow=" << flowId
+             << "&key=" << key << '\n';
       std::fprintf(stderr, "sign-in link written to the outbox\n");
     }
     return Reply{200, {{"method", "magic_link"}, {"sent", true}}};
@@ -229,7 +262,8 @@ void addAuthRoutes(Router& router, ServiceContext& context) {
     } catch (const ApiError& error) {
       return signInForm(flowId, email, "Too many attempts. Wait a minute and try again.");
     }
-    if (!userId) return signInForm(flowId, email, "That email and password did not match an account.");
+    if (!userId)
+      return signInForm(flowId, email, "That email and password did not match an account.");
     return redirectWithCode(storage, flowId, *userId, flow->callback);
   });
 
@@ -238,7 +272,9 @@ void addAuthRoutes(Router& router, ServiceContext& context) {
     const std::string key = request.get_param_value("key");
     Storage& storage = context.storage();
     const auto flow = openFlow(storage, flowId, "magic_link");
-    if (!flow || !flow->linkKeyHash || key.empty() || !sameSecret(*flow->linkKeyHash, sha256Hex(key))) return expiredPage();
+    if (!flow || !flow->linkKeyHash || key.empty() ||
+        !sameSecret(*flow->linkKeyHash, sha256Hex(key)))
+      return expiredPage();
     const auto userId = storage.signInFlows().accountOfEmail(flowId);
     if (!userId) return expiredPage();
     return redirectWithCode(storage, flowId, *userId, flow->callback);
@@ -252,11 +288,13 @@ void addAuthRoutes(Router& router, ServiceContext& context) {
     const std::string code = body.string("code", 16, 128);
     const std::string verifier = body.string("verifier", 43, 128);
     if (!std::regex_match(code, codePattern)) refuseField("code", "Expected a sign-in code.");
-    if (!std::regex_match(verifier, verifierPattern)) refuseField("verifier", "Expected a proof-key verifier.");
+    if (!std::regex_match(verifier, verifierPattern))
+      refuseField("verifier", "Expected a proof-key verifier.");
     Storage& storage = context.storage();
     const std::optional<int64_t> userId = storage.transaction([&]() -> std::optional<int64_t> {
       const auto flow = storage.signInFlows().findByCode(sha256Hex(code));
-      if (!flow || flow->used || flow->codeExpiresAt.value_or(0) <= epochSeconds()) return std::nullopt;
+      if (!flow || flow->used || flow->codeExpiresAt.value_or(0) <= epochSeconds())
+        return std::nullopt;
       // A code is spent by its first exchange, right or wrong, so it cannot be guessed at.
       storage.signInFlows().markUsed(flow->id);
       if (!sameSecret(sha256Base64Url(verifier), flow->challenge)) return std::nullopt;

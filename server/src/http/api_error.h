@@ -16,7 +16,7 @@ struct ApiError {
   std::string code;
   std::string message;
   nlohmann::json extra = nlohmann::json::object();  // field, cap, rev, …
-  int retryAfterSeconds = 0;                         // sent as Retry-After when positive
+  int retryAfterSeconds = 0;                        // sent as Retry-After when positive
 };
 
 [[noreturn]] inline void refuse(int status, std::string code, std::string message,

@@ -93,7 +93,8 @@ std::string JsonBody::oneOf(const char* name, std::initializer_list<const char*>
   refuseField(name, "Not an allowed value.");
 }
 
-std::optional<std::string> JsonBody::optionalOneOf(const char* name, std::initializer_list<const char*> values) const {
+std::optional<std::string> JsonBody::optionalOneOf(
+    const char* name, std::initializer_list<const char*> values) const {
   if (!has(name)) return std::nullopt;
   return oneOf(name, values);
 }
@@ -111,7 +112,8 @@ int64_t JsonBody::integer(const char* name, int64_t min, int64_t max) const {
   const json& value = member(name);
   if (!value.is_number_integer()) refuseField(name, "Expected an integer.");
   // Unsigned values beyond int64 cannot be in any range we accept.
-  if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(max)) refuseField(name, "Out of range.");
+  if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(max))
+    refuseField(name, "Out of range.");
   const auto number = value.get<int64_t>();
   if (number < min || number > max) refuseField(name, "Out of range.");
   return number;

@@ -24,7 +24,8 @@ class JsonBody {
   std::string string(const char* name, size_t minLength, size_t maxLength) const;
   std::optional<std::string> optionalString(const char* name, size_t maxLength) const;
   std::string oneOf(const char* name, std::initializer_list<const char*> values) const;
-  std::optional<std::string> optionalOneOf(const char* name, std::initializer_list<const char*> values) const;
+  std::optional<std::string> optionalOneOf(const char* name,
+                                           std::initializer_list<const char*> values) const;
   // 8 to 64 characters of A-Z, a-z, 0-9, "_" and "-".
   std::string operationId(const char* name) const;
   int64_t integer(const char* name, int64_t min, int64_t max) const;

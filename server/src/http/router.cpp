@@ -39,18 +39,26 @@ void write(httplib::Response& response, const Reply& reply) {
 
 void writeError(httplib::Response& response, const ApiError& error) {
   response.status = error.status;
-  if (error.retryAfterSeconds > 0) response.set_header("Retry-After", std::to_string(error.retryAfterSeconds));
+  if (error.retryAfterSeconds > 0)
+    response.set_header("Retry-After", std::to_string(error.retryAfterSeconds));
   response.set_content(dumpForClient(errorEnvelope(error)), "application/json");
 }
 
 const char* codeForStatus(int status) {
   switch (status) {
-    case 400: return "invalid_request";
-    case 401: return "unauthorized";
-    case 404: case 405: return "not_found";
-    case 413: return "payload_too_large";
-    case 429: return "rate_limited";
-    default: return status >= 500 ? "server_error" : "invalid_request";
+    case 400:
+      return "invalid_request";
+    case 401:
+      return "unauthorized";
+    case 404:
+    case 405:
+      return "not_found";
+    case 413:
+      return "payload_too_large";
+    case 429:
+      return "rate_limited";
+    default:
+      return status >= 500 ? "server_error" : "invalid_request";
   }
 }
 
@@ -66,8 +74,9 @@ void refuseAndClose(httplib::Response& response, const ApiError& error) {
 
 // Reads the body of a request whose framing was accepted, up to `maxBodyBytes` of its
 // content; answers the refusal when it cannot.
-std::optional<ApiError> readBody(const httplib::Request& request, const httplib::ContentReader& reader,
-                                 size_t maxBodyBytes, std::string& body) {
+std::optional<ApiError> readBody(const httplib::Request& request,
+                                 const httplib::ContentReader& reader, size_t maxBodyBytes,
+                                 std::string& body) {
   if (!requestFraming.pending()) return std::nullopt;
   bool tooLarge = false;
   const bool read = reader([&](const char* data, size_t length) {
@@ -82,7 +91,8 @@ std::optional<ApiError> readBody(const httplib::Request& request, const httplib:
   if (read) {
     // The HTTP layer answers a DELETE without a length as read without reading its chunks:
     // those stay unread, and the connection closes after the answer.
-    const bool chunksLeft = request.method == "DELETE" && requestFraming.kind == BodyFraming::Kind::chunked;
+    const bool chunksLeft =
+        request.method == "DELETE" && requestFraming.kind == BodyFraming::Kind::chunked;
     if (connection && !chunksLeft) connection->bodyConsumed();
     return std::nullopt;
   }
@@ -94,36 +104,42 @@ std::optional<ApiError> readBody(const httplib::Request& request, const httplib:
 
 }  // namespace
 
-Router::Router(ServiceHttpServer& server, size_t maxBodyBytes) : server_(server), maxBodyBytes_(maxBodyBytes) {
+Router::Router(ServiceHttpServer& server, size_t maxBodyBytes)
+    : server_(server), maxBodyBytes_(maxBodyBytes) {
   server_.set_payload_max_length(maxBodyBytes);
   // Runs once the head is read and before any of the body is.
-  server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-    requestStart = Clock::now();
-    routeTemplate = "(no route)";
-    FramingVerdict verdict = readFraming(request.headers, maxBodyBytes_);
-    requestFraming = verdict.framing;
-    if (Connection* connection = Connection::current()) {
-      // Chunk framing may add to the content; twice the limit bounds what the body may take on the wire.
-      connection->beginBody(verdict.framing.pending(), 2 * static_cast<uint64_t>(maxBodyBytes_) + 64 * 1024);
-    }
-    if (!verdict.refusal && !hasRoute(request)) verdict.refusal = ApiError{404, "not_found", "Not found."};
-    if (verdict.refusal) {
-      // A body a little over the limit is let in and dropped before the answer, so that
-      // clients which cannot take an answer mid-body see it; one beyond that is answered at once.
-      Connection* connection = Connection::current();
-      if (connection && verdict.framing.kind == BodyFraming::Kind::length) {
-        connection->dropBody(verdict.framing.length);
-      }
-      refuseAndClose(response, *verdict.refusal);
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    // Only the routes that take a body read one; any other leaves it unread and the
-    // connection closes after the answer.
-    if (verdict.framing.pending() && (request.method == "GET" || request.method == "HEAD")) {
-      response.set_header("Connection", "close");
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
+  server_.set_pre_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) {
+        requestStart = Clock::now();
+        routeTemplate = "(no route)";
+        FramingVerdict verdict = readFraming(request.headers, maxBodyBytes_);
+        requestFraming = verdict.framing;
+        if (Connection* connection = Connection::current()) {
+          // Chunk framing may add to the content; twice the limit bounds what the body may take on
+          // the wire.
+          connection->beginBody(verdict.framing.pending(),
+                                2 * static_cast<uint64_t>(maxBodyBytes_) + 64 * 1024);
+        }
+        if (!verdict.refusal && !hasRoute(request))
+          verdict.refusal = ApiError{404, "not_found", "Not found."};
+        if (verdict.refusal) {
+          // A body a little over the limit is let in and dropped before the answer, so that
+          // clients which cannot take an answer mid-body see it; one beyond that is answered at
+          // once.
+          Connection* connection = Connection::current();
+          if (connection && verdict.framing.kind == BodyFraming::Kind::length) {
+            connection->dropBody(verdict.framing.length);
+          }
+          refuseAndClose(response, *verdict.refusal);
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        // Only the routes that take a body read one; any other leaves it unread and the
+        // connection closes after the answer.
+        if (verdict.framing.pending() && (request.method == "GET" || request.method == "HEAD")) {
+          response.set_header("Connection", "close");
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+      });
   // Refusals made by the HTTP layer itself (a head it cannot read) get the envelope too.
   server_.set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (!response.body.empty()) return;
@@ -133,20 +149,23 @@ Router::Router(ServiceHttpServer& server, size_t maxBodyBytes) : server_(server)
     writeError(response, ApiError{response.status, codeForStatus(response.status), message});
   });
   // A failure no route caught: the client learns nothing of it but that the service failed.
-  server_.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr failure) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "failure on %s: %s\n", routeTemplate.c_str(), error.what());
-    } catch (...) {
-      std::fprintf(stderr, "failure on %s\n", routeTemplate.c_str());
-    }
-    response.headers.clear();
-    writeError(response, ApiError{500, "server_error", "The service failed; try again."});
-  });
+  server_.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& response, std::exception_ptr failure) {
+        try {
+          std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+          std::fprintf(stderr, "failure on %s: %s\n", routeTemplate.c_str(), error.what());
+        } catch (...) {
+          std::fprintf(stderr, "failure on %s\n", routeTemplate.c_str());
+        }
+        response.headers.clear();
+        writeError(response, ApiError{500, "server_error", "The service failed; try again."});
+      });
   server_.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-    const auto elapsed = std::chrono::duration<double, std::milli>(Clock::now() - requestStart).count();
-    std::fprintf(stderr, "%s %s %d %.1fms\n", request.method.c_str(), routeTemplate.c_str(), response.status, elapsed);
+    const auto elapsed =
+        std::chrono::duration<double, std::milli>(Clock::now() - requestStart).count();
+    std::fprintf(stderr, "%s %s %d %.1fms\n", request.method.c_str(), routeTemplate.c_str(),
+                 response.status, elapsed);
   });
 }
 
@@ -164,7 +183,8 @@ std::string routePattern(const std::string& routeTemplate) {
     const char c = routeTemplate[at];
     if (c == '{') {
       const size_t close = routeTemplate.find('}', at);
-      if (close == std::string::npos) throw std::invalid_argument("route template with an open parameter");
+      if (close == std::string::npos)
+        throw std::invalid_argument("route template with an open parameter");
       pattern += R"((\d{1,12}))";
       at = close;
     } else {
@@ -185,7 +205,8 @@ void Router::add(const std::string& method, const std::string& templateText, Han
     } catch (const ApiError& error) {
       writeError(response, error);
     } catch (const DatabaseError& error) {
-      std::fprintf(stderr, "database failure on %s: %s\n", templateText.c_str(), error.what.c_str());
+      std::fprintf(stderr, "database failure on %s: %s\n", templateText.c_str(),
+                   error.what.c_str());
       writeError(response, ApiError{500, "server_error", "The service failed; try again."});
     } catch (const std::exception& error) {
       std::fprintf(stderr, "failure on %s: %s\n", templateText.c_str(), error.what());
@@ -194,7 +215,8 @@ void Router::add(const std::string& method, const std::string& templateText, Han
   };
   // Every method but GET may carry a body, which this route reads itself, within the limit.
   auto withBody = [respond, templateText, maxBodyBytes = maxBodyBytes_](
-                      const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
+                      const httplib::Request& request, httplib::Response& response,
+                      const httplib::ContentReader& reader) {
     routeTemplate = templateText;
     // The HTTP layer's request object is its own, not const: the body and form fields read
     // here go where the routes read them.
@@ -203,9 +225,11 @@ void Router::add(const std::string& method, const std::string& templateText, Han
       refuseAndClose(response, *refusal);
       return;
     }
-    if (request.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
+    if (request.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) ==
+        0) {
       if (request.body.size() > kMaxFormBytes) {
-        refuseAndClose(response, ApiError{413, "payload_too_large", "The request body is too large."});
+        refuseAndClose(response,
+                       ApiError{413, "payload_too_large", "The request body is too large."});
         return;
       }
       httplib::detail::parse_query_text(request.body, readRequest.params);
@@ -213,11 +237,16 @@ void Router::add(const std::string& method, const std::string& templateText, Han
     respond(request, response);
   };
   routes_.push_back({method, std::regex(pattern)});
-  if (method == "GET") server_.Get(pattern, respond);
-  else if (method == "POST") server_.Post(pattern, withBody);
-  else if (method == "PUT") server_.Put(pattern, withBody);
-  else if (method == "PATCH") server_.Patch(pattern, withBody);
-  else if (method == "DELETE") server_.Delete(pattern, withBody);
+  if (method == "GET")
+    server_.Get(pattern, respond);
+  else if (method == "POST")
+    server_.Post(pattern, withBody);
+  else if (method == "PUT")
+    server_.Put(pattern, withBody);
+  else if (method == "PATCH")
+    server_.Patch(pattern, withBody);
+  else if (method == "DELETE")
+    server_.Delete(pattern, withBody);
 }
 
 int64_t pathId(const httplib::Request& request, size_t index) {

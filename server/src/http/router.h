@@ -18,7 +18,7 @@ struct Reply {
   int status = 200;
   nlohmann::json body = nlohmann::json::object();
   std::vector<std::pair<std::string, std::string>> headers;
-  std::string rawBody;      // used instead of `body` when `contentType` is set
+  std::string rawBody;  // used instead of `body` when `contentType` is set
   std::string contentType;
 };
 

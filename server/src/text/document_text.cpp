@@ -8,15 +8,16 @@ bool isDocument(const json& document) {
   if (!document.is_object()) return false;
   const auto type = document.find("type");
   const auto content = document.find("content");
-  return type != document.end() && *type == "doc" && content != document.end() && content->is_array() &&
-         content->size() <= kMaxTopLevelBlocks;
+  return type != document.end() && *type == "doc" && content != document.end() &&
+         content->is_array() && content->size() <= kMaxTopLevelBlocks;
 }
 
 namespace {
 
 void render(const json& node, int depth, std::string& out) {
   if (depth > kMaxRenderDepth || !node.is_object()) return;
-  const std::string type = node.value("type", json()).is_string() ? node["type"].get<std::string>() : "";
+  const std::string type =
+      node.value("type", json()).is_string() ? node["type"].get<std::string>() : "";
   if (type == "hardBreak") {
     out += '\n';
   } else if (type == "sceneBreak") {
@@ -44,7 +45,8 @@ char32_t codePointAt(const std::string& s, size_t at, size_t* width) {
   *width = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
   if (*width == 1) return lead;
   char32_t c = lead & (0xFF >> (*width + 1));
-  for (size_t i = 1; i < *width && at + i < s.size(); ++i) c = (c << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3F);
+  for (size_t i = 1; i < *width && at + i < s.size(); ++i)
+    c = (c << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3F);
   return c;
 }
 
@@ -104,12 +106,14 @@ json contractNode(const json& node, int depth) {
   if (depth > kMaxRenderDepth || !node.is_object()) return nullptr;
   json kept = json::object();
   const auto type = node.find("type");
-  const std::string typeName = type != node.end() && type->is_string() ? type->get<std::string>() : "";
+  const std::string typeName =
+      type != node.end() && type->is_string() ? type->get<std::string>() : "";
   if (type != node.end() && type->is_string()) kept["type"] = *type;
   if (typeName == "hardBreak" || typeName == "sceneBreak") return kept;
   if (typeName == "text") {
     const auto text = node.find("text");
-    if (text == node.end() || !text->is_string() || text->get_ref<const std::string&>().empty()) return nullptr;
+    if (text == node.end() || !text->is_string() || text->get_ref<const std::string&>().empty())
+      return nullptr;
     kept["text"] = *text;
     json marks = json::array();
     const auto sent = node.find("marks");
@@ -161,18 +165,22 @@ json contractDocument(const json& document) {
   return kept;
 }
 
-size_t documentByteLimit(size_t topLevelBlocks, size_t textUnits) { return 96 * (topLevelBlocks + textUnits) + 16384; }
+size_t documentByteLimit(size_t topLevelBlocks, size_t textUnits) {
+  return 96 * (topLevelBlocks + textUnits) + 16384;
+}
 
 json documentOfText(const std::string& text) {
   json blocks = json::array();
   size_t start = 0;
   for (;;) {
     const size_t end = text.find('\n', start);
-    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string line =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (line.empty()) {
       blocks.push_back({{"type", "paragraph"}});
     } else {
-      blocks.push_back({{"type", "paragraph"}, {"content", json::array({{{"type", "text"}, {"text", line}}})}});
+      blocks.push_back(
+          {{"type", "paragraph"}, {"content", json::array({{{"type", "text"}, {"text", line}}})}});
     }
     if (end == std::string::npos) break;
     start = end + 1;
