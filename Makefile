@@ -1,5 +1,5 @@
 # Kovani: `make run` opens the desk, `make test` runs every suite. See README.md.
-.PHONY: all setup ui build run test test-host test-ui test-service test-e2e screens clean bench
+.PHONY: all setup ui build run test test-host test-ui test-service test-e2e screens format clean bench
 
 BUILD_DIR ?= build
 JOBS ?= 2
@@ -40,6 +40,11 @@ test-service: build
 	@scripts/test-all service
 test-e2e: build
 	@scripts/test-all e2e
+
+# Formats the C++ and the interface's TypeScript in place.
+format: setup
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	cd ui && npm run --silent format
 
 # The screenshots in docs/screens/, from the real window against the real service.
 screens: build
