@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,8 +32,12 @@ void onTerminationSignal(int) {
 
 void closeOnTerminationSignals(QObject* context, std::function<void()> onSignal, int graceMs) {
   if (signalSockets[0] >= 0) return;
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets) != 0)
-    return;
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalSockets) != 0) return;
+  // Set one by one: macOS has no socket type flags for these.
+  for (const int socket : signalSockets) {
+    ::fcntl(socket, F_SETFD, FD_CLOEXEC);
+    ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_NONBLOCK);
+  }
   auto* notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, context);
   QObject::connect(
       notifier, &QSocketNotifier::activated, context, [onSignal = std::move(onSignal), graceMs] {
