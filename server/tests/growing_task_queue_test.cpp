@@ -60,7 +60,8 @@ TEST(GrowingTaskQueue, AtTheCapTasksWaitTheirTurn) {
   HeldTasks held;
   for (int i = 0; i < 10; ++i) queue.enqueue(held.task());
   EXPECT_TRUE(held.awaitRunning(4));
-  std::this_thread::sleep_for(50ms);  // time for a fifth to start, were the cap not kept
+  // Threads start only inside enqueue, so the cap is visible at once: no fifth can run.
+  EXPECT_EQ(queue.threadCount(), 4u);
   {
     std::lock_guard<std::mutex> hold(held.mutex);
     EXPECT_EQ(held.running, 4);

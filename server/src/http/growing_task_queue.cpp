@@ -52,6 +52,11 @@ void GrowingTaskQueue::work() {
   ended_.notify_all();
 }
 
+size_t GrowingTaskQueue::threadCount() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return threads_;
+}
+
 void GrowingTaskQueue::shutdown() {
   std::unique_lock<std::mutex> hold(mutex_);
   stopping_ = true;

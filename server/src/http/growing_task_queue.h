@@ -27,6 +27,8 @@ class GrowingTaskQueue : public httplib::TaskQueue {
   void enqueue(std::function<void()> task) override;
   // Runs the tasks already queued, then waits for every thread to end.
   void shutdown() override;
+  // The threads running now; threads start only inside enqueue, so this is exact after it.
+  size_t threadCount();
 
  private:
   void work();

@@ -63,26 +63,18 @@ test('a line typed just before the window closes is in the desk store and, after
     const { token } = await serviceSignIn();
     const second = await startHost({ home });
     try {
-      // The session is still in the keyring: the desk opens and sends what waits.
-      await second.waitFor('document.querySelector("[data-route=home]")', 30000);
-      const until = Date.now() + 30000;
-      let bodies = [];
-      while (!bodies.includes(line)) {
-        assert.ok(Date.now() < until, `the service never had the line; it holds ${JSON.stringify(bodies.length)} drafts`);
-        await new Promise((r) => setTimeout(r, 250));
-        const response = await fetch(`${origin}/api/v1/desk/drafts/`, {
-          headers: { authorization: `Bearer ${token}`, 'x-kovani-client': 'native' },
-        });
-        const list = await response.json();
-        bodies = await Promise.all(
-          list.documents.map(async (summary) => {
-            const detail = await fetch(`${origin}/api/v1/desk/drafts/${summary.id}/`, {
-              headers: { authorization: `Bearer ${token}`, 'x-kovani-client': 'native' },
-            });
-            return (await detail.json()).document.body;
-          }),
-        );
-      }
+      // The session is still in the keyring: the desk opens and sends what waits; the piece's
+      // row says so once the service has taken it.
+      await second.waitFor('document.querySelector("[data-piece-row][data-sync-state=synced]")', 60000);
+      const headers = { authorization: `Bearer ${token}`, 'x-kovani-client': 'native' };
+      const list = await (await fetch(`${origin}/api/v1/desk/drafts/`, { headers })).json();
+      const bodies = await Promise.all(
+        list.documents.map(async (summary) => {
+          const detail = await fetch(`${origin}/api/v1/desk/drafts/${summary.id}/`, { headers });
+          return (await detail.json()).document.body;
+        }),
+      );
+      assert.ok(bodies.includes(line), `the service does not have the line; it holds ${bodies.length} drafts`);
     } finally {
       await second.invoke('token_clear', { origin }).catch(() => undefined);
       await second.stop();
