@@ -31,6 +31,7 @@
 #include "window/desk_page.h"
 #include "window/interface_scheme.h"
 #include "window/main_window.h"
+#include "window/menu_actions.h"
 #include "window/window_service.h"
 
 using namespace kovani;
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
   // Signed updates attach here; until then the page has no updater operations.
   window::WindowService windowOperations(&mainWindow);
   windowOperations.attach(registry);
-  menu::MenuService menus(&mainWindow, hostBridge);
+  menu::MenuService menus(&mainWindow, hostBridge, window::menuActionsFor(&mainWindow));
   menus.attach(registry);
   app::attachAppService(registry);
 

@@ -1,4 +1,5 @@
 import { BrowserRouter } from "react-router";
+import { AppMenuProvider } from "./menu/AppMenu";
 import { PrefsProvider } from "./prefs/PrefsProvider";
 import { AppRoutes } from "./routes/AppRoutes";
 import { AuthProvider } from "../service/session/AuthProvider";
@@ -9,7 +10,7 @@ const markSignedOut = () => telemetry().setSignedIn(false);
 
 /**
  * The long-lived contexts, outermost first: the router on the web view's
- * history, the session, native sign-in, the preferences, then the routes.
+ * history, the session, native sign-in, the preferences, the application menu, then the routes.
  */
 export function App() {
   return (
@@ -17,7 +18,9 @@ export function App() {
       <AuthProvider onSignedOut={markSignedOut}>
         <NativeSignInProvider>
           <PrefsProvider>
-            <AppRoutes />
+            <AppMenuProvider>
+              <AppRoutes />
+            </AppMenuProvider>
           </PrefsProvider>
         </NativeSignInProvider>
       </AuthProvider>

@@ -4,6 +4,7 @@ import { useAccount } from "../service/account/AccountProvider";
 import { creditsSummary } from "../service/account/creditsSummary";
 import { useSignInNotice } from "../service/session/NativeSignInProvider";
 import { useAuth } from "../service/session/AuthProvider";
+import { useMainScreenCommands } from "./useMainScreenCommands";
 
 /** Polite sentences clear after this long. */
 const politeSentenceMs = 12000;
@@ -50,6 +51,7 @@ function SentenceLine() {
 /** The frame around every gated view. */
 export function MainScreen({ children }: { children: ReactNode }) {
   const { signOut } = useAuth();
+  useMainScreenCommands();
   return (
     <div className="main-screen">
       <header className="main-screen__head">

@@ -2,10 +2,14 @@
 
 #include <QSet>
 
+#include "config/app_config.h"
+
 namespace kovani::bridge {
 
-bool isPermittedCommand(const QString& name) {
-  static const QSet<QString> permitted = {
+namespace {
+
+QSet<QString> permittedCommands() {
+  QSet<QString> permitted = {
       // Host commands: the session token vault and the desk store files.
       QStringLiteral("token_get"),
       QStringLiteral("token_set"),
@@ -45,8 +49,22 @@ bool isPermittedCommand(const QString& name) {
       QStringLiteral("process.restart"),
       QStringLiteral("menu.set"),
       QStringLiteral("menu.update"),
+      QStringLiteral("menu.patch"),
       QStringLiteral("app.info"),
   };
+  // Test hooks that read back and drive the native menu. A shipped page has no use for
+  // choosing menu items on the writer's behalf, so only development builds carry them.
+  if (config::kDevelopmentBuild) {
+    permitted.insert(QStringLiteral("menu.describe"));
+    permitted.insert(QStringLiteral("menu.trigger"));
+  }
+  return permitted;
+}
+
+}  // namespace
+
+bool isPermittedCommand(const QString& name) {
+  static const QSet<QString> permitted = permittedCommands();
   return permitted.contains(name);
 }
 

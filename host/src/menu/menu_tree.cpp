@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+#include <utility>
 
 namespace kovani::menu {
 
@@ -10,11 +11,61 @@ namespace {
 
 constexpr int kMaxDepth = 6;
 
+struct RoleName {
+  PredefinedRole role;
+  const char* name;
+};
+
+constexpr RoleName kRoleNames[] = {
+    {PredefinedRole::Undo, "undo"},
+    {PredefinedRole::Redo, "redo"},
+    {PredefinedRole::Cut, "cut"},
+    {PredefinedRole::Copy, "copy"},
+    {PredefinedRole::Paste, "paste"},
+    {PredefinedRole::SelectAll, "selectAll"},
+    {PredefinedRole::Services, "services"},
+    {PredefinedRole::Hide, "hide"},
+    {PredefinedRole::HideOthers, "hideOthers"},
+    {PredefinedRole::ShowAll, "showAll"},
+    {PredefinedRole::Quit, "quit"},
+    {PredefinedRole::Minimize, "minimize"},
+    {PredefinedRole::Maximize, "maximize"},
+    {PredefinedRole::About, "about"},
+};
+
+std::optional<PredefinedRole> roleOf(const QJsonValue& value) {
+  if (!value.isString()) return std::nullopt;
+  const QString text = value.toString();
+  for (const RoleName& entry : kRoleNames) {
+    if (text == QLatin1String(entry.name)) return entry.role;
+  }
+  return std::nullopt;
+}
+
+std::optional<AboutMetadata> aboutOf(const QJsonValue& value) {
+  if (!value.isObject()) return std::nullopt;
+  const QJsonObject object = value.toObject();
+  AboutMetadata about;
+  const std::pair<const char*, QString*> members[] = {{"name", &about.name},
+                                                      {"version", &about.version},
+                                                      {"credits", &about.credits},
+                                                      {"comments", &about.comments},
+                                                      {"website", &about.website}};
+  for (const auto& [key, target] : members) {
+    const QJsonValue member = object.value(QLatin1String(key));
+    if (member.isUndefined()) continue;
+    if (!member.isString()) return std::nullopt;
+    *target = member.toString();
+  }
+  return about;
+}
+
 std::optional<ItemKind> kindOf(const QString& text) {
   if (text == QLatin1String("item")) return ItemKind::Item;
   if (text == QLatin1String("check")) return ItemKind::Check;
   if (text == QLatin1String("separator")) return ItemKind::Separator;
   if (text == QLatin1String("submenu")) return ItemKind::Submenu;
+  if (text == QLatin1String("predefined")) return ItemKind::Predefined;
   return std::nullopt;
 }
 
@@ -48,6 +99,20 @@ std::optional<QList<MenuNode>> parseLevel(const QJsonValue& items, int depth, QS
     node.enabled = object.value(QStringLiteral("enabled")).toBool(true);
     node.checked = object.value(QStringLiteral("checked")).toBool(false);
     node.accelerator = object.value(QStringLiteral("accelerator")).toString();
+    const QJsonValue role = object.value(QStringLiteral("role"));
+    const QJsonValue about = object.value(QStringLiteral("about"));
+    if (*kind == ItemKind::Predefined) {
+      const auto parsedRole = roleOf(role);
+      if (!parsedRole) return std::nullopt;
+      node.role = *parsedRole;
+      if (!about.isUndefined()) {
+        if (node.role != PredefinedRole::About) return std::nullopt;
+        node.about = aboutOf(about);
+        if (!node.about) return std::nullopt;
+      }
+    } else if (!role.isUndefined() || !about.isUndefined()) {
+      return std::nullopt;
+    }
     if (*kind == ItemKind::Submenu) {
       auto children = parseLevel(object.value(QStringLiteral("items")), depth + 1, ids);
       if (!children) return std::nullopt;
@@ -59,6 +124,13 @@ std::optional<QList<MenuNode>> parseLevel(const QJsonValue& items, int depth, QS
 }
 
 }  // namespace
+
+QString predefinedRoleName(PredefinedRole role) {
+  for (const RoleName& entry : kRoleNames) {
+    if (entry.role == role) return QLatin1String(entry.name);
+  }
+  return {};
+}
 
 std::optional<QList<MenuNode>> parseMenuTree(const QJsonValue& items) {
   QSet<QString> ids;

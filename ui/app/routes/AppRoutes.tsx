@@ -1,7 +1,9 @@
 import { useMemo, useRef, type ReactNode } from "react";
 import { Navigate, Outlet, Route, Routes } from "react-router";
 import { DeskPageProvider, HomeView, PieceView } from "../../desk/deskPage";
+import { DeskCommandsProvider } from "../../desk/commands";
 import { MainScreen } from "../../desk/MainScreen";
+import { DeskMenu, SignInMenu } from "../menu/AppMenu";
 import { EngineProvider, useEngine } from "../../desk/session";
 import type { SyncEngine } from "../../sync";
 import { AccountProvider, type ApiFailureRecord } from "../../service/account/AccountProvider";
@@ -59,12 +61,15 @@ function SignedInDesk({ userId, lastEngine }: { userId: string; lastEngine: { cu
   return (
     <EngineProvider userId={userId} origin={origin} session={session} savePreferences={flush} lastEngine={lastEngine}>
       <DeskAccount>
-        <MainScreen>
-          <DeskSessionLine />
-          <DeskPageProvider>
-            <Outlet />
-          </DeskPageProvider>
-        </MainScreen>
+        <DeskCommandsProvider>
+          <DeskMenu />
+          <MainScreen>
+            <DeskSessionLine />
+            <DeskPageProvider>
+              <Outlet />
+            </DeskPageProvider>
+          </MainScreen>
+        </DeskCommandsProvider>
       </DeskAccount>
     </EngineProvider>
   );
@@ -89,7 +94,15 @@ function GatedLayout() {
 export function AppRoutes() {
   return (
     <Routes>
-      <Route path={routePaths.signIn} element={<SignInPage />} />
+      <Route
+        path={routePaths.signIn}
+        element={
+          <>
+            <SignInMenu />
+            <SignInPage />
+          </>
+        }
+      />
       <Route element={<GatedLayout />}>
         <Route path={routePaths.home} element={<HomeView />} />
         <Route path={routePaths.desk} element={<PieceView />} />

@@ -9,14 +9,23 @@ import { fakeSessionHost, sessionRecord } from "../../service/session/fakeSessio
 import { createSessionStore } from "../../service/session/sessionStore";
 import { createSignInClient } from "../../service/session/signInClient";
 import { clearSession, readSession, writeSession } from "../../service/session/tokenStore";
-import { openDeskStore, type StoredDocument } from "../../sync";
+import type { Editor } from "@tiptap/core";
+import { documentOfText, openDeskStore, type StoredDocument } from "../../sync";
 import { syncedPiece } from "../../sync/deskStoreFixtures";
 import { createMemoryDeskStoreHost } from "../../sync/memoryDeskStoreHost";
 import { createScriptedTransport, serverRecord, summaryOf, type ScriptedTransport } from "../../sync/syncEngineTesting";
+import { DeskCommandsProvider, useDeskCommands, type CommandBus } from "../commands";
 import { EngineProvider, type EngineProviderProps } from "../session";
 import { DeskPageProvider } from "./DeskPageProvider";
 import { HomeView } from "./HomeView";
 import { PieceView } from "./PieceView";
+
+/** Hands the desk's command bus to the test, as the menu would reach it. */
+function BusProbe({ onBus }: { onBus: ((bus: CommandBus) => void) | undefined }) {
+  const { bus } = useDeskCommands();
+  onBus?.(bus);
+  return null;
+}
 
 const owner = { origin: "http://localhost:3022", userId: "7" };
 let transport: ScriptedTransport;
@@ -39,6 +48,7 @@ function renderDesk(
     online?: boolean;
     path?: string;
     onFocus?: (handler: (focused: boolean) => void) => void;
+    onBus?: (bus: CommandBus) => void;
   } = {},
 ) {
   const deps: EngineProviderProps["deps"] = {
@@ -78,12 +88,15 @@ function renderDesk(
           deps={deps}
         >
           <AccountProvider request={fakeRequestFunction().fetchImpl} baseUrl={owner.origin}>
-            <DeskPageProvider>
-              <Routes>
-                <Route path="/" element={<HomeView />} />
-                <Route path="/desk/:localId" element={<PieceView />} />
-              </Routes>
-            </DeskPageProvider>
+            <DeskCommandsProvider>
+              <BusProbe onBus={options.onBus} />
+              <DeskPageProvider>
+                <Routes>
+                  <Route path="/" element={<HomeView />} />
+                  <Route path="/desk/:localId" element={<PieceView />} />
+                </Routes>
+              </DeskPageProvider>
+            </DeskCommandsProvider>
           </AccountProvider>
         </EngineProvider>
       </AuthProvider>
@@ -129,7 +142,7 @@ describe("the open piece", () => {
   const editorText = (container: HTMLElement) => container.querySelector("[data-editor] .ProseMirror")?.textContent;
 
   /** Opens p1, synced at revision 4, on a desk that is online; focusing the window pulls. */
-  async function openSyncedPiece() {
+  async function openSyncedPiece(onBus?: (bus: CommandBus) => void) {
     transport = createScriptedTransport();
     transport.script("list", listOf(serverRecord({ rev: 4 })));
     let focus: ((focused: boolean) => void) | null = null;
@@ -138,6 +151,7 @@ describe("the open piece", () => {
       online: true,
       path: "/desk/p1",
       onFocus: (handler) => (focus = handler),
+      onBus,
     });
     await waitFor(() => expect(editorText(container)).toBe("their ferry"));
     return { container, focusWindow: () => focus?.(true) };
@@ -170,5 +184,77 @@ describe("the open piece", () => {
     expect(title.value).toBe("Crossing");
     // The save names the revision the writer saw, so the service keeps both versions.
     expect(transport.calls.find((call) => call.method === "save")?.body).toMatchObject({ baseRev: 4, title: "Crossing" });
+  });
+
+  /** The TipTap editor behind the open piece's text box. */
+  const editorOf = (container: HTMLElement) =>
+    (container.querySelector("[data-editor] .ProseMirror") as HTMLElement & { editor: Editor }).editor;
+
+  it("takes in a pulled version with the caret where it was, and keeps it out of undo", async () => {
+    const { container, focusWindow } = await openSyncedPiece();
+    const editor = editorOf(container);
+    editor.commands.setTextSelection(4);
+
+    const newer = serverRecord({ rev: 5, text: "the ferry, at dawn", updatedAt: "2025-03-01T10:05:00.000Z" });
+    transport.script("list", listOf(newer));
+    transport.script("load", { answer: { document: newer } });
+    focusWindow();
+    await waitFor(() => expect(editorText(container)).toBe("the ferry, at dawn"));
+    expect(editor.state.selection.anchor).toBe(4);
+    expect(editor.can().undo()).toBe(false);
+  });
+
+  it("opens a piece in conflict read-only and refuses typing", async () => {
+    const conflict = {
+      server: serverRecord({ rev: 5, text: "theirs" }),
+      mine: { contentJson: documentOfText("mine"), title: "Untitled draft", editedAt: "2025-03-01T10:00:00.000Z" },
+      preserved: true,
+      conflictVersionId: 3,
+      detectedAt: "2025-03-01T10:01:00.000Z",
+    };
+    const { container } = renderDesk({ docs: [syncedPiece({ syncState: "conflict", conflict })], path: "/desk/p1" });
+    await waitFor(() => expect(editorText(container)).toBe("their ferry"));
+    const editor = editorOf(container);
+    await waitFor(() => expect(editor.isEditable).toBe(false));
+    expect(container.querySelector<HTMLInputElement>("[data-title-field]")?.readOnly).toBe(true);
+    expect(container.querySelector<HTMLElement>(".editor-host")?.dataset.mode).toBe("read-only");
+  });
+
+  it("shows a piece it cannot hold as plain text, read-only", async () => {
+    const underlined = {
+      type: "doc",
+      content: [{ type: "paragraph", content: [{ type: "text", text: "marked", marks: [{ type: "underline" }] }] }],
+    };
+    const { container } = renderDesk({ docs: [syncedPiece({ contentJson: underlined as never })], path: "/desk/p1" });
+    await screen.findByText(/formatting this app cannot hold/);
+    expect(container.querySelector("[data-editor]")).toBeNull();
+    expect(container.querySelector("[data-editor-plain]")?.textContent).toBe("marked");
+    expect(container.querySelector<HTMLInputElement>("[data-title-field]")?.readOnly).toBe(true);
+  });
+
+  it.each([
+    { kind: "story" as const, inserted: true },
+    { kind: "poem" as const, inserted: false },
+  ])("inserts a scene break from the command in a $kind: $inserted", async ({ kind, inserted }) => {
+    let bus: CommandBus | null = null;
+    const { container } = renderDesk({ docs: [syncedPiece({ kind })], path: "/desk/p1", onBus: (found) => (bus = found) });
+    await waitFor(() => expect(editorText(container)).toBe("their ferry"));
+    await waitFor(() => expect(bus?.has("scene-break")).toBe(true));
+    bus!.run("scene-break");
+    expect(container.querySelectorAll("[data-editor] [data-scene-break]").length).toBe(inserted ? 1 : 0);
+  });
+
+  it("bolds the selection, and saves what was typed at once on save-now", async () => {
+    let bus: CommandBus | null = null;
+    const { container } = await openSyncedPiece((found) => (bus = found));
+    const editor = editorOf(container);
+    editor.commands.setTextSelection({ from: 1, to: 6 });
+    bus!.run("bold");
+    expect(container.querySelector("[data-editor] strong")?.textContent).toBe("their");
+
+    transport.script("save", { answer: { outcome: "saved", rev: 5, body: "their ferry" } });
+    await bus!.runAsync("save-now");
+    expect(transport.calls.filter((call) => call.method === "save")).toHaveLength(1);
+    expect(container.querySelector<HTMLElement>("[data-editor]")?.dataset.unsent).toBe("false");
   });
 });

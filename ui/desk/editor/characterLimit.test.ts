@@ -91,6 +91,16 @@ describe("the limits of a piece", () => {
     expect(textOfDocument(editor.getJSON()).length).toBe(charactersAfter);
   });
 
+  it("shows a version the desk holds as it is, even over the limit, but not typing", () => {
+    const editor = editorAt("poem", "available", 100);
+    const longer = editor.schema.nodeFromJSON(documentOfText(textOfLength(20_100)));
+    const seed = editor.state.tr.replaceWith(0, editor.state.doc.content.size, longer.content);
+    editor.view.dispatch(seed.setMeta("seed", true));
+    expect(editor.storage.characterCount.characters()).toBe(20_100);
+    editor.view.dispatch(editor.state.tr.insertText("y", 1));
+    expect(editor.storage.characterCount.characters()).toBe(20_100);
+  });
+
   it("lets a selection move in a piece over the limit", () => {
     const editor = editorAt("poem", "available", 20_050);
     expect(editor.commands.setTextSelection(3)).toBe(true);

@@ -135,7 +135,8 @@ export const CharacterLimit = Extension.create<CharacterLimitOptions, CharacterC
       new Plugin({
         key: characterCountKey,
         filterTransaction: (tr) => {
-          if (!tr.docChanged) return true;
+          // A version the desk already holds is shown as it is, even over the limit.
+          if (!tr.docChanged || tr.getMeta("seed") === true) return true;
           const blocks = tr.doc.childCount;
           if (blocks > MAX_TOP_LEVEL_BLOCKS && blocks > tr.before.childCount) return false;
           const after = countCharactersAfter(tr);

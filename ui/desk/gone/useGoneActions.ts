@@ -17,9 +17,12 @@ import {
 } from "./goneFlows";
 import { deleteSentence, filingSentence, keepSentence } from "./goneMessages";
 
-/** Where the caret goes when a piece opens: the new piece of a keep takes it at the end. */
+/**
+ * Where the caret goes when a piece opens: the new piece of a keep takes it at the end of the
+ * text, a piece just made takes it in its title.
+ */
 export interface PieceRouteState {
-  caret?: "end";
+  caret?: "end" | "title";
 }
 
 function filingLibrary(api: DeskApi, adoptFiling: EngineContextValue["adoptFiling"]): FilingLibrary {

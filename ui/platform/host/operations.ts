@@ -35,7 +35,40 @@ const headerList = z.array(z.tuple([z.string(), z.string()]));
 export const requestIdPattern = /^[A-Za-z0-9_-]{8,64}$/;
 const requestId = z.string().regex(requestIdPattern);
 
-export type MenuItemKind = "item" | "check" | "separator" | "submenu";
+export type MenuItemKind = "item" | "check" | "separator" | "submenu" | "predefined";
+
+const predefinedRoles = [
+  "undo",
+  "redo",
+  "cut",
+  "copy",
+  "paste",
+  "selectAll",
+  "services",
+  "hide",
+  "hideOthers",
+  "showAll",
+  "quit",
+  "minimize",
+  "maximize",
+  "about",
+] as const;
+
+/**
+ * What a predefined item does belongs to the system: editing on the page,
+ * quitting, arranging the window, the about box. "services", "hide",
+ * "hideOthers" and "showAll" add nothing outside macOS.
+ */
+export type PredefinedRole = (typeof predefinedRoles)[number];
+
+/** The about box of a predefined "about" item. */
+export interface AboutMetadata {
+  name: string;
+  version: string;
+  credits: string;
+  comments: string;
+  website: string;
+}
 
 export interface MenuEntry {
   id: string;
@@ -44,19 +77,85 @@ export interface MenuEntry {
   enabled?: boolean | undefined;
   checked?: boolean | undefined;
   accelerator?: string | undefined;
+  /** Predefined items only. */
+  role?: PredefinedRole | undefined;
+  /** Predefined "about" items only. */
+  about?: AboutMetadata | undefined;
   items?: MenuEntry[] | undefined;
 }
+
+const aboutMetadata = z.strictObject({
+  name: z.string(),
+  version: z.string(),
+  credits: z.string(),
+  comments: z.string(),
+  website: z.string(),
+});
 
 const menuItem: z.ZodType<MenuEntry> = z.lazy(() =>
   z.strictObject({
     id: z.string(),
-    kind: z.enum(["item", "check", "separator", "submenu"]),
+    kind: z.enum(["item", "check", "separator", "submenu", "predefined"]),
     text: z.string().optional(),
     enabled: z.boolean().optional(),
     checked: z.boolean().optional(),
     accelerator: z.string().optional(),
+    role: z.enum(predefinedRoles).optional(),
+    about: aboutMetadata.optional(),
     items: z.array(menuItem).optional(),
   }),
+);
+
+/** A change to one installed item: only the members present change. */
+export interface MenuItemPatch {
+  id: string;
+  text?: string | undefined;
+  enabled?: boolean | undefined;
+  checked?: boolean | undefined;
+}
+
+const menuItemPatch = z.strictObject({
+  id: z.string(),
+  text: z.string().optional(),
+  enabled: z.boolean().optional(),
+  checked: z.boolean().optional(),
+});
+
+/** The installed native menu as the host reads it back from its menu bar. */
+export type NativeMenuEntry =
+  | { kind: "separator" }
+  | { id: string; kind: "predefined"; role: PredefinedRole; text: string; enabled: boolean }
+  | {
+      id: string;
+      kind: "item" | "check" | "submenu";
+      text: string;
+      enabled: boolean;
+      checked: boolean;
+      /** Portable text such as "Ctrl+S"; "" for none. */
+      accelerator: string;
+      items?: NativeMenuEntry[] | undefined;
+    };
+
+const nativeMenuEntry: z.ZodType<NativeMenuEntry> = z.lazy(() =>
+  z.union([
+    z.object({ kind: z.literal("separator") }),
+    z.object({
+      id: z.string(),
+      kind: z.literal("predefined"),
+      role: z.enum(predefinedRoles),
+      text: z.string(),
+      enabled: z.boolean(),
+    }),
+    z.object({
+      id: z.string(),
+      kind: z.enum(["item", "check", "submenu"]),
+      text: z.string(),
+      enabled: z.boolean(),
+      checked: z.boolean(),
+      accelerator: z.string(),
+      items: z.array(nativeMenuEntry).optional(),
+    }),
+  ]),
 );
 
 const dialogText = z.strictObject({ title: z.string().optional(), message: z.string() });
@@ -130,7 +229,8 @@ export const hostOperations = {
 
   "process.restart": operation(noArguments, nothing),
 
-  "menu.set": operation(z.strictObject({ items: z.array(menuItem) }), nothing),
+  // Answers how many item and check entries the host built.
+  "menu.set": operation(z.strictObject({ items: z.array(menuItem) }), z.object({ items: z.number().int() })),
   "menu.update": operation(
     z.strictObject({
       id: z.string(),
@@ -141,6 +241,11 @@ export const hostOperations = {
     }),
     nothing,
   ),
+  // All patches apply, in order, or none ("unknown_item").
+  "menu.patch": operation(z.strictObject({ items: z.array(menuItemPatch) }), nothing),
+  // Test hooks: the host permits them in development builds only.
+  "menu.describe": operation(noArguments, z.array(nativeMenuEntry)),
+  "menu.trigger": operation(z.strictObject({ id: z.string() }), nothing),
 
   "app.info": operation(noArguments, z.object({ name: z.string(), version: z.string(), identifier: z.string() })),
 } as const;
