@@ -54,9 +54,10 @@ class Outcome {
 
   bool refused() const { return std::holds_alternative<Refusal>(state_); }
   const Refusal& refusal() const { return std::get<Refusal>(state_); }
-  // The value; only when not refused().
+  // The value; only when not refused(). A passing outcome hands its value over, so that
+  // reading a member of it (`readBook(…).value().pieces`) never refers into a dead outcome.
   const Value& value() const& { return std::get<Value>(state_); }
-  Value&& value() && { return std::get<Value>(std::move(state_)); }
+  Value value() && { return std::get<Value>(std::move(state_)); }
 
  private:
   std::variant<Value, Refusal> state_;
