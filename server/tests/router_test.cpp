@@ -4,6 +4,8 @@
 
 #include <regex>
 
+#include "http/api_error.h"
+
 namespace kovani::server {
 namespace {
 
@@ -54,6 +56,64 @@ TEST(RoutePattern, MatchesThePathsItsTemplateDescribes) {
 
 TEST(RoutePattern, RefusesATemplateWithAnOpenParameter) {
   EXPECT_THROW(routePattern("/api/v1/desk/drafts/{id/"), std::invalid_argument);
+  EXPECT_THROW(routeParameterNames("/api/v1/desk/drafts/{id/"), std::invalid_argument);
+}
+
+TEST(RouteParameterNames, AreTheTemplatesNamesInOrder) {
+  EXPECT_EQ(routeParameterNames("/api/v1/desk/drafts/"), std::vector<std::string>{});
+  EXPECT_EQ(routeParameterNames("/api/v1/desk/drafts/{id}/"), std::vector<std::string>{"id"});
+  EXPECT_EQ(routeParameterNames("/api/v1/desk/drafts/{id}/versions/{versionId}/restore/"),
+            (std::vector<std::string>{"id", "versionId"}));
+}
+
+struct PathIdCase {
+  const char* path;
+  const char* name;
+  int64_t expected;  // 0: refused as not found
+};
+
+// Parameters are read by name whatever their place in the template, and only identifiers
+// pass: no leading zero, nothing past the largest 32-bit one.
+TEST(PathId, ReadsAParameterByItsNameAsAnIdentifier) {
+  const std::string routeTemplate = "/api/v1/desk/drafts/{id}/versions/{versionId}/restore/";
+  const std::vector<std::string> names = routeParameterNames(routeTemplate);
+  const std::regex pattern(routePattern(routeTemplate));
+  const PathIdCase cases[] = {
+      {"/api/v1/desk/drafts/7/versions/19/restore/", "id", 7},
+      {"/api/v1/desk/drafts/7/versions/19/restore/", "versionId", 19},
+      {"/api/v1/desk/drafts/2147483647/versions/1/restore/", "id", 2147483647},
+      {"/api/v1/desk/drafts/2147483648/versions/1/restore/", "id", 0},
+      {"/api/v1/desk/drafts/7/versions/019/restore/", "versionId", 0},
+      {"/api/v1/desk/drafts/0/versions/19/restore/", "id", 0},
+      {"/api/v1/desk/drafts/12345678901/versions/19/restore/", "id", 0},
+  };
+  for (const PathIdCase& test : cases) {
+    SCOPED_TRACE(std::string(test.path) + " " + test.name);
+    httplib::Request http;
+    http.path = test.path;
+    ASSERT_TRUE(std::regex_match(http.path, http.matches, pattern));
+    const RouteRequest request{http, names};
+    if (test.expected == 0) {
+      try {
+        pathId(request, test.name);
+        ADD_FAILURE() << "accepted";
+      } catch (const ApiError& error) {
+        EXPECT_EQ(error.status, 404);
+        EXPECT_EQ(error.code, "not_found");
+      }
+    } else {
+      EXPECT_EQ(pathId(request, test.name), test.expected);
+    }
+  }
+}
+
+TEST(PathId, ANameTheTemplateLacksIsAFaultOfTheRoute) {
+  const std::string routeTemplate = "/api/v1/desk/drafts/{id}/";
+  const std::vector<std::string> names = routeParameterNames(routeTemplate);
+  httplib::Request http;
+  http.path = "/api/v1/desk/drafts/7/";
+  ASSERT_TRUE(std::regex_match(http.path, http.matches, std::regex(routePattern(routeTemplate))));
+  EXPECT_THROW(pathId(RouteRequest{http, names}, "versionId"), std::invalid_argument);
 }
 
 }  // namespace

@@ -9,7 +9,4 @@ namespace kovani::server {
 // (start, the service's own sign-in page, the mailed link's landing, exchange).
 void addAuthRoutes(Router& router, ServiceContext& context);
 
-// Starts a session for an account and answers its token (stored only as a hash).
-std::string startSession(Storage& storage, int64_t userId);
-
 }  // namespace kovani::server

@@ -3,8 +3,8 @@
 #include <ctime>
 
 #include "auth/crypto.h"
-#include "http/api_error.h"
 #include "http/json_body.h"
+#include "refusal.h"
 #include "service_context.h"
 
 namespace kovani::server {
@@ -121,10 +121,16 @@ PlanCaps planCaps(Storage& storage, int64_t userId) {
 void checkLooseDraftCap(Storage& storage, int64_t userId) {
   const auto cap = planCaps(storage, userId).looseDrafts;
   if (!cap) return;
-  if (storage.drafts().countLoose(userId) >= *cap) {
-    refuse(403, "capped", "Your plan's limit of loose pieces is reached.",
-           {{"cap", "looseDrafts"}});
-  }
+  if (storage.drafts().countLoose(userId) >= *cap) decline(RefusalKind::cappedLooseDrafts);
+}
+
+json setPreferences(Storage& storage, int64_t userId, const std::optional<std::string>& paper,
+                    std::optional<bool> askBeforeRun) {
+  storage.transaction([&] {
+    if (paper) storage.accounts().setPaper(userId, *paper, isoNow());
+    if (askBeforeRun) storage.accounts().setAskBeforeRun(userId, *askBeforeRun);
+  });
+  return preferencesRecord(storage, userId);
 }
 
 }  // namespace kovani::server

@@ -30,8 +30,15 @@ struct PlanCaps {
 };
 PlanCaps planCaps(Storage& storage, int64_t userId);
 
-// Refuses with 403 `capped` (cap "looseDrafts") when the account already holds as many loose
-// pieces (not in a book, not set aside, not in Trash) as its plan allows.
+// Inside a domain operation (see decided): declines with cappedLooseDrafts when the account
+// already holds as many loose pieces (not in a book, not set aside, not in Trash) as its plan
+// allows.
 void checkLooseDraftCap(Storage& storage, int64_t userId);
+
+// Sets the preferences that are given (the paper with the time it changed) in one step, and
+// answers the preferences record.
+nlohmann::json setPreferences(Storage& storage, int64_t userId,
+                              const std::optional<std::string>& paper,
+                              std::optional<bool> askBeforeRun);
 
 }  // namespace kovani::server

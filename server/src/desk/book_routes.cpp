@@ -1,11 +1,9 @@
-#include <algorithm>
-
-#include "desk/accounts.h"
+#include "desk/book_records.h"
 #include "desk/books.h"
 #include "desk/desk_routes.h"
 #include "desk/draft_records.h"
-#include "http/api_error.h"
 #include "http/json_body.h"
+#include "http/refusal_answer.h"
 
 namespace kovani::server {
 
@@ -15,98 +13,76 @@ namespace {
 
 const std::string kProjects = "/api/v1/desk/projects/";
 
-Reply listBooks(ServiceContext& context, const httplib::Request& request) {
-  const int64_t userId = context.authenticatedUser(request);
-  Storage& storage = context.storage();
+Reply getBooks(ServiceContext& context, const RouteRequest& request) {
+  const int64_t userId = context.authenticatedUser(request.http);
+  const Shelves shelves = listBooks(context.storage(), userId);
   json active = json::array();
+  for (const BookView& book : shelves.active) active.push_back(bookRecord(book));
   json archived = json::array();
-  for (const Book& book : storage.books().listLive(userId)) {
-    (book.archivedAt ? archived : active).push_back(bookRecord(storage, book));
-  }
+  for (const BookView& book : shelves.archived) archived.push_back(bookRecord(book));
   return Reply{200, {{"active", active}, {"archived", archived}}};
 }
 
-Reply createBook(ServiceContext& context, const httplib::Request& request) {
-  const int64_t userId = context.authenticatedUser(request);
-  const JsonBody body = JsonBody::parse(request.body);
+Reply postBook(ServiceContext& context, const RouteRequest& request) {
+  const int64_t userId = context.authenticatedUser(request.http);
+  const JsonBody body = JsonBody::parse(request.http.body);
   body.allowOnly({"kind", "title", "withFirstChapter"});
   const std::string kind = body.oneOf("kind", {"poem_collection", "story"});
-  const std::string title = bookTitle(body.optionalString("title", 200).value_or(""));
+  const std::string title = body.optionalString("title", 200).value_or("");
   const bool firstChapter = body.boolean("withFirstChapter");
-  Storage& storage = context.storage();
-  return storage.transaction([&] {
-    checkBookCap(storage, userId);
-    const Book book =
-        ownedBook(storage, userId, storage.books().create(userId, kind, title, isoNow()));
-    Reply reply{201, {{"project", nullptr}}};
-    if (firstChapter && kind == "story") {
-      const Draft draft = ownedDraft(storage, userId, createBookPiece(storage, userId, book, ""));
-      reply.body["firstPiece"] = {{"piece", bookPiece(storage, draft)},
-                                  {"document", draftRecord(draft)}};
-    }
-    reply.body["project"] = bookRecord(storage, book);
-    return reply;
-  });
+  const CreatedBook created =
+      answered(createBook(context.storage(), userId, kind, title, firstChapter));
+  Reply reply{201, {{"project", bookRecord(created.book)}}};
+  if (created.firstPiece) {
+    reply.body["firstPiece"] = {{"piece", bookPieceRecord(*created.firstPiece)},
+                                {"document", draftRecord(created.firstPiece->draft)}};
+  }
+  return reply;
 }
 
-Reply readBook(ServiceContext& context, const httplib::Request& request) {
-  const int64_t userId = context.authenticatedUser(request);
-  Storage& storage = context.storage();
-  const Book book = ownedBook(storage, userId, pathId(request, 1));
-  return Reply{200,
-               {{"project", bookRecord(storage, book)}, {"pieces", bookPieces(storage, book.id)}}};
+Reply getBook(ServiceContext& context, const RouteRequest& request) {
+  const int64_t userId = context.authenticatedUser(request.http);
+  const BookContents contents =
+      answered(readBook(context.storage(), userId, pathId(request, "id")));
+  return Reply{
+      200, {{"project", bookRecord(contents.book)}, {"pieces", bookPieceRecords(contents.pieces)}}};
 }
 
-Reply describeBook(ServiceContext& context, const httplib::Request& request) {
-  const int64_t userId = context.authenticatedUser(request);
-  const JsonBody body = JsonBody::parse(request.body);
+Reply patchBook(ServiceContext& context, const RouteRequest& request) {
+  const int64_t userId = context.authenticatedUser(request.http);
+  const JsonBody body = JsonBody::parse(request.http.body);
   body.allowOnly({"title", "description"});
   const auto title = body.optionalString("title", 200);
   const auto description = body.optionalString("description", 2000);
   if (!title && !description) refuse(400, "invalid_request", "Nothing to update.");
-  Storage& storage = context.storage();
-  return storage.transaction([&] {
-    const Book book = ownedBook(storage, userId, pathId(request, 1));
-    storage.books().describe(book.id, title ? bookTitle(*title) : book.title,
-                             description.value_or(book.description), isoNow());
-    return Reply{200, {{"project", bookRecord(storage, ownedBook(storage, userId, book.id))}}};
-  });
+  const BookView book =
+      answered(describeBook(context.storage(), userId, pathId(request, "id"), title, description));
+  return Reply{200, {{"project", bookRecord(book)}}};
 }
 
-Reply archiveBook(ServiceContext& context, const httplib::Request& request) {
-  const int64_t userId = context.authenticatedUser(request);
-  const JsonBody body = JsonBody::parse(request.body);
+Reply postArchive(ServiceContext& context, const RouteRequest& request) {
+  const int64_t userId = context.authenticatedUser(request.http);
+  const JsonBody body = JsonBody::parse(request.http.body);
   body.allowOnly({"archived"});
   const bool archived = body.boolean("archived");
-  Storage& storage = context.storage();
-  return storage.transaction([&] {
-    const Book book = ownedBook(storage, userId, pathId(request, 1));
-    if (!archived && book.archivedAt) checkBookCap(storage, userId);
-    const std::optional<std::string> archivedAt =
-        archived ? std::optional<std::string>(book.archivedAt.value_or(isoNow())) : std::nullopt;
-    storage.books().setArchivedAt(book.id, archivedAt, isoNow());
-    return Reply{200, {{"project", bookRecord(storage, ownedBook(storage, userId, book.id))}}};
-  });
+  const BookView book =
+      answered(archiveBook(context.storage(), userId, pathId(request, "id"), archived));
+  return Reply{200, {{"project", bookRecord(book)}}};
 }
 
-Reply addBookPiece(ServiceContext& context, const httplib::Request& request) {
-  const int64_t userId = context.authenticatedUser(request);
-  const JsonBody body = JsonBody::parse(request.body);
+Reply postPiece(ServiceContext& context, const RouteRequest& request) {
+  const int64_t userId = context.authenticatedUser(request.http);
+  const JsonBody body = JsonBody::parse(request.http.body);
   body.allowOnly({"title"});
   const std::string title = body.optionalString("title", 200).value_or("");
-  Storage& storage = context.storage();
-  return storage.transaction([&] {
-    const Book book = ownedBook(storage, userId, pathId(request, 1));
-    if (book.deletedAt) refuseNotFound();
-    const int64_t id = createBookPiece(storage, userId, book, title);
-    storage.books().touch(book.id, isoNow());
-    return Reply{201, {{"document", draftRecord(ownedDraft(storage, userId, id))}}};
-  });
+  const Draft piece =
+      answered(addBookPiece(context.storage(), userId, pathId(request, "id"), title));
+  return Reply{201, {{"document", draftRecord(piece)}}};
 }
 
-Reply orderBook(ServiceContext& context, const httplib::Request& request) {
-  const int64_t userId = context.authenticatedUser(request);
-  const JsonBody body = JsonBody::parse(request.body);
+Reply putOrder(ServiceContext& context, const RouteRequest& request) {
+  const int64_t userId = context.authenticatedUser(request.http);
+  const JsonBody body = JsonBody::parse(request.http.body);
   body.allowOnly({"orderedDraftIds"});
   const json& ordered = body.raw()["orderedDraftIds"];
   if (!ordered.is_array() || ordered.empty() || ordered.size() > 500) {
@@ -119,61 +95,34 @@ Reply orderBook(ServiceContext& context, const httplib::Request& request) {
     }
     ids.push_back(id.get<int64_t>());
   }
-  Storage& storage = context.storage();
-  return storage.transaction([&] {
-    const Book book = ownedBook(storage, userId, pathId(request, 1));
-    std::vector<int64_t> current = idsOf(storage.drafts().listInBook(book.id));
-    std::vector<int64_t> sent = ids;
-    std::sort(current.begin(), current.end());
-    std::sort(sent.begin(), sent.end());
-    if (current != sent) refuse(409, "order_stale", "The order is out of date.");
-    for (size_t i = 0; i < ids.size(); ++i)
-      storage.drafts().setPosition(ids[i], static_cast<int64_t>(i));
-    storage.books().touch(book.id, isoNow());
-    return Reply{200, {{"pieces", bookPieces(storage, book.id)}}};
-  });
+  const std::vector<BookPiece> pieces =
+      answered(orderBook(context.storage(), userId, pathId(request, "id"), ids));
+  return Reply{200, {{"pieces", bookPieceRecords(pieces)}}};
 }
 
 // Files a piece in a book (last in its order), or with a null book takes it out of its book.
-Reply fileDraft(ServiceContext& context, const httplib::Request& request) {
-  const int64_t userId = context.authenticatedUser(request);
-  const JsonBody body = JsonBody::parse(request.body);
+Reply putFiling(ServiceContext& context, const RouteRequest& request) {
+  const int64_t userId = context.authenticatedUser(request.http);
+  const JsonBody body = JsonBody::parse(request.http.body);
   body.allowOnly({"projectId"});
   std::optional<int64_t> target;
   if (!body.has("projectId")) refuseField("projectId", "Required.");
   if (!body.raw()["projectId"].is_null()) target = body.integer("projectId", 1, 2147483647);
-  Storage& storage = context.storage();
-  return storage.transaction([&] {
-    const Draft draft = ownedDraft(storage, userId, pathId(request, 1));
-    if (draft.deletedAt) refuseNotFound();  // a piece in Trash is restored before it is filed
-    const std::optional<int64_t> previous = draft.projectId;
-    if (target) {
-      const Book book = ownedBook(storage, userId, *target);
-      if (book.deletedAt) refuseNotFound();
-      if (previous != target) {
-        storage.drafts().file(draft.id, *target, storage.drafts().nextPosition(*target), isoNow());
-        storage.books().touch(*target, isoNow());
-      }
-    } else if (previous) {
-      checkLooseDraftCap(storage, userId);
-      storage.drafts().file(draft.id, std::nullopt, std::nullopt, isoNow());
-    }
-    if (previous && previous != target) storage.books().touch(*previous, isoNow());
-    return Reply{200, {{"document", draftRecord(ownedDraft(storage, userId, draft.id))}}};
-  });
+  const Draft draft = answered(fileDraft(context.storage(), userId, pathId(request, "id"), target));
+  return Reply{200, {{"document", draftRecord(draft)}}};
 }
 
 }  // namespace
 
 void addBookRoutes(Router& router, ServiceContext& context) {
-  router.add("GET", kProjects, routeWith(context, listBooks));
-  router.add("POST", kProjects, routeWith(context, createBook));
-  router.add("GET", kProjects + "{id}/", routeWith(context, readBook));
-  router.add("PATCH", kProjects + "{id}/", routeWith(context, describeBook));
-  router.add("POST", kProjects + "{id}/archive/", routeWith(context, archiveBook));
-  router.add("POST", kProjects + "{id}/pieces/", routeWith(context, addBookPiece));
-  router.add("PUT", kProjects + "{id}/order/", routeWith(context, orderBook));
-  router.add("PUT", "/api/v1/desk/drafts/{id}/project/", routeWith(context, fileDraft));
+  router.add("GET", kProjects, routeWith(context, getBooks));
+  router.add("POST", kProjects, routeWith(context, postBook));
+  router.add("GET", kProjects + "{id}/", routeWith(context, getBook));
+  router.add("PATCH", kProjects + "{id}/", routeWith(context, patchBook));
+  router.add("POST", kProjects + "{id}/archive/", routeWith(context, postArchive));
+  router.add("POST", kProjects + "{id}/pieces/", routeWith(context, postPiece));
+  router.add("PUT", kProjects + "{id}/order/", routeWith(context, putOrder));
+  router.add("PUT", "/api/v1/desk/drafts/{id}/project/", routeWith(context, putFiling));
 }
 
 }  // namespace kovani::server

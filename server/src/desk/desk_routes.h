@@ -6,7 +6,8 @@
 namespace kovani::server {
 
 // The Desk API, one group of routes per file. Every route needs a bearer token and sees only
-// its own account's data.
+// its own account's data. A route parses its request, makes one call to the desk's operations
+// and turns the outcome into its answer.
 
 // The account record: plan, credits, caps and what the service offers.
 void addAccountRoutes(Router& router, ServiceContext& context);
@@ -25,8 +26,8 @@ void addInboxRoutes(Router& router, ServiceContext& context);
 
 // A handler that runs `route` with the service's context.
 inline Router::Handler routeWith(ServiceContext& context,
-                                 Reply (*route)(ServiceContext&, const httplib::Request&)) {
-  return [&context, route](const httplib::Request& request) { return route(context, request); };
+                                 Reply (*route)(ServiceContext&, const RouteRequest&)) {
+  return [&context, route](const RouteRequest& request) { return route(context, request); };
 }
 
 }  // namespace kovani::server

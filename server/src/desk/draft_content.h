@@ -1,11 +1,15 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "store/storage.h"
 
 namespace kovani::server {
+
+// The rules of a draft's text, used by the desk's operations inside their transactions. What
+// refuses declines (see refusal.h).
 
 // Revisions stay within what every client reads as a 32-bit identifier.
 inline constexpr int64_t kMaxRevision = 2147483647;
@@ -19,16 +23,24 @@ struct KeptDocument {
 };
 KeptDocument keptDocument(const nlohmann::json& sent);
 
-// Refuses (413 `payload_too_large`) a document over the limits of a piece of `kind`: its text
-// form over the piece's limit, or its blocks larger than their text needs.
+// Declines a document over the limits of a piece of `kind`: its text form over the piece's
+// limit (pieceTooLong), or its blocks larger than their text needs (documentTooLarge).
 void checkLimits(const KeptDocument& kept, const std::string& kind);
 
 // Whether a draft already holds this document and title.
 bool holdsContent(const Draft& draft, const std::string& serialised, const std::string& title);
 
-// Replaces a draft's text and title with a new revision; answers the new revision (409
-// `retry_later` when the revisions have run out).
+// Replaces a draft's text and title with a new revision; answers the new revision. Declines
+// with revisionsExhausted when the revisions have run out.
 int64_t applyContent(Storage& storage, const Draft& draft, const std::string& serialisedDocument,
                      const std::string& text, const std::string& title);
+
+// The stored document of a draft (built from its body when it has none).
+nlohmann::json draftDocument(const Draft& draft);
+
+// Keeps a state of a draft as a version of `origin`; answers the version's id.
+int64_t keepVersion(Storage& storage, int64_t draftId, const std::string& origin,
+                    const std::optional<std::string>& label, const std::string& title,
+                    const std::string& body, const nlohmann::json& document);
 
 }  // namespace kovani::server

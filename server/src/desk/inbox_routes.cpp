@@ -1,4 +1,5 @@
 #include "desk/desk_routes.h"
+#include "desk/inbox.h"
 #include "http/api_error.h"
 #include "http/json_body.h"
 
@@ -25,12 +26,12 @@ json notificationRecord(const Notification& notification) {
           {"payload", parseStoredJson(notification.payloadJson)}};
 }
 
-Reply readInbox(ServiceContext& context, const httplib::Request& request) {
-  const int64_t userId = context.authenticatedUser(request);
+Reply getInbox(ServiceContext& context, const RouteRequest& request) {
+  const int64_t userId = context.authenticatedUser(request.http);
   std::optional<std::string> group;
   std::optional<int64_t> before;
   int64_t limit = 20;
-  for (const auto& [name, value] : request.params) {
+  for (const auto& [name, value] : request.http.params) {
     const bool digits = !value.empty() && value.size() <= 10 &&
                         value.find_first_not_of("0123456789") == std::string::npos;
     if (name == "group" && (value == "updates" || value == "readers")) {
@@ -44,45 +45,39 @@ Reply readInbox(ServiceContext& context, const httplib::Request& request) {
       refuseField(name, "Not an allowed query parameter or value.");
     }
   }
-  InboxStore& inbox = context.storage().inbox();
-  // One more than the page tells whether another page follows.
-  const std::vector<Notification> found = inbox.page(userId, group, before, limit + 1);
+  const InboxPage page = readInbox(context.storage(), userId, group, before, limit);
   json items = json::array();
-  for (size_t i = 0; i < found.size() && static_cast<int64_t>(i) < limit; ++i)
-    items.push_back(notificationRecord(found[i]));
-  const json nextBefore =
-      static_cast<int64_t>(found.size()) > limit ? json(items.back()["id"]) : json(nullptr);
+  for (const Notification& notification : page.items)
+    items.push_back(notificationRecord(notification));
   return Reply{200,
                {{"items", items},
-                {"nextBefore", nextBefore},
+                {"nextBefore", valueOrNull(page.nextBefore)},
                 {"unread",
-                 {{"total", inbox.countUnread(userId, std::nullopt)},
-                  {"updates", inbox.countUnread(userId, "updates")},
-                  {"readers", inbox.countUnread(userId, "readers")}}}}};
+                 {{"total", page.unreadTotal},
+                  {"updates", page.unreadUpdates},
+                  {"readers", page.unreadReaders}}}}};
 }
 
-Reply markInboxRead(ServiceContext& context, const httplib::Request& request) {
-  const int64_t userId = context.authenticatedUser(request);
-  const JsonBody body = JsonBody::parse(request.body);
-  Storage& storage = context.storage();
-  const std::string now = isoNow();
+Reply postInbox(ServiceContext& context, const RouteRequest& request) {
+  const int64_t userId = context.authenticatedUser(request.http);
+  const JsonBody body = JsonBody::parse(request.http.body);
   if (body.has("ids")) {
     body.allowOnly({"ids"});
-    const json& ids = body.raw()["ids"];
-    if (!ids.is_array() || ids.empty() || ids.size() > 100)
+    const json& sent = body.raw()["ids"];
+    if (!sent.is_array() || sent.empty() || sent.size() > 100)
       refuseField("ids", "Expected 1 to 100 identifiers.");
-    for (const json& id : ids) {
+    std::vector<int64_t> ids;
+    for (const json& id : sent) {
       if (!id.is_number_integer() || id.get<int64_t>() < 1 || id.get<int64_t>() > 2147483647) {
         refuseField("ids", "Expected identifiers.");
       }
+      ids.push_back(id.get<int64_t>());
     }
-    storage.transaction([&] {
-      for (const json& id : ids) storage.inbox().markRead(userId, id.get<int64_t>(), now);
-    });
+    markRead(context.storage(), userId, ids);
   } else {
     body.allowOnly({"all", "group"});
     if (!body.boolean("all")) refuseField("all", "Expected true.");
-    storage.inbox().markAllRead(userId, body.optionalOneOf("group", {"updates", "readers"}), now);
+    markAllRead(context.storage(), userId, body.optionalOneOf("group", {"updates", "readers"}));
   }
   return Reply{200, {{"ok", true}}};
 }
@@ -90,8 +85,8 @@ Reply markInboxRead(ServiceContext& context, const httplib::Request& request) {
 }  // namespace
 
 void addInboxRoutes(Router& router, ServiceContext& context) {
-  router.add("GET", kInbox, routeWith(context, readInbox));
-  router.add("POST", kInbox, routeWith(context, markInboxRead));
+  router.add("GET", kInbox, routeWith(context, getInbox));
+  router.add("POST", kInbox, routeWith(context, postInbox));
 }
 
 }  // namespace kovani::server

@@ -6,30 +6,25 @@ namespace kovani::server {
 
 namespace {
 
-Reply readPreferences(ServiceContext& context, const httplib::Request& request) {
-  const int64_t userId = context.authenticatedUser(request);
+Reply getPreferences(ServiceContext& context, const RouteRequest& request) {
+  const int64_t userId = context.authenticatedUser(request.http);
   return Reply{200, preferencesRecord(context.storage(), userId)};
 }
 
-Reply setPreferences(ServiceContext& context, const httplib::Request& request) {
-  const int64_t userId = context.authenticatedUser(request);
-  const JsonBody body = JsonBody::parse(request.body);
+Reply putPreferences(ServiceContext& context, const RouteRequest& request) {
+  const int64_t userId = context.authenticatedUser(request.http);
+  const JsonBody body = JsonBody::parse(request.http.body);
   body.allowOnly({"paper", "askBeforeRun"});
   const auto paper = body.optionalOneOf("paper", {"light", "dark", "sepia"});
   const auto askBeforeRun = body.optionalBoolean("askBeforeRun");
-  Storage& storage = context.storage();
-  storage.transaction([&] {
-    if (paper) storage.accounts().setPaper(userId, *paper, isoNow());
-    if (askBeforeRun) storage.accounts().setAskBeforeRun(userId, *askBeforeRun);
-  });
-  return Reply{200, preferencesRecord(storage, userId)};
+  return Reply{200, setPreferences(context.storage(), userId, paper, askBeforeRun)};
 }
 
 }  // namespace
 
 void addPreferencesRoutes(Router& router, ServiceContext& context) {
-  router.add("GET", "/api/v1/desk/preferences/", routeWith(context, readPreferences));
-  router.add("PUT", "/api/v1/desk/preferences/", routeWith(context, setPreferences));
+  router.add("GET", "/api/v1/desk/preferences/", routeWith(context, getPreferences));
+  router.add("PUT", "/api/v1/desk/preferences/", routeWith(context, putPreferences));
 }
 
 }  // namespace kovani::server

@@ -1,5 +1,6 @@
 #include "http/router.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -195,13 +196,26 @@ std::string routePattern(const std::string& routeTemplate) {
   return pattern;
 }
 
+std::vector<std::string> routeParameterNames(const std::string& routeTemplate) {
+  std::vector<std::string> names;
+  for (size_t open = routeTemplate.find('{'); open != std::string::npos;
+       open = routeTemplate.find('{', open + 1)) {
+    const size_t close = routeTemplate.find('}', open);
+    if (close == std::string::npos)
+      throw std::invalid_argument("route template with an open parameter");
+    names.push_back(routeTemplate.substr(open + 1, close - open - 1));
+  }
+  return names;
+}
+
 void Router::add(const std::string& method, const std::string& templateText, Handler handler) {
   const std::string pattern = routePattern(templateText);
-  auto respond = [templateText, handler = std::move(handler)](const httplib::Request& request,
-                                                              httplib::Response& response) {
+  auto respond = [templateText, names = routeParameterNames(templateText),
+                  handler = std::move(handler)](const httplib::Request& request,
+                                                httplib::Response& response) {
     routeTemplate = templateText;
     try {
-      write(response, handler(request));
+      write(response, handler(RouteRequest{request, names}));
     } catch (const ApiError& error) {
       writeError(response, error);
     } catch (const DatabaseError& error) {
@@ -249,9 +263,14 @@ void Router::add(const std::string& method, const std::string& templateText, Han
     server_.Delete(pattern, withBody);
 }
 
-int64_t pathId(const httplib::Request& request, size_t index) {
-  if (index >= request.matches.size()) refuseNotFound();
-  const std::string text = request.matches[index].str();
+int64_t pathId(const RouteRequest& request, std::string_view name) {
+  const auto& names = request.parameterNames;
+  const auto found = std::find(names.begin(), names.end(), name);
+  if (found == names.end()) throw std::invalid_argument("no such path parameter");
+  // The match's first group is the whole path; the parameters follow in template order.
+  const size_t group = static_cast<size_t>(found - names.begin()) + 1;
+  if (group >= request.http.matches.size()) refuseNotFound();
+  const std::string text = request.http.matches[group].str();
   if (text.empty() || text.size() > 10 || text[0] == '0') refuseNotFound();
   const int64_t value = std::stoll(text);
   if (value < 1 || value > 2147483647) refuseNotFound();

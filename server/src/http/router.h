@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct Reply {
   std::string contentType;
 };
 
+// A request as its route sees it: the HTTP request, and the names of its template's path
+// parameters in order, which pathId reads them by.
+struct RouteRequest {
+  const httplib::Request& http;
+  const std::vector<std::string>& parameterNames;
+};
+
 // Registers routes on the HTTP server with the service's shared handling: errors become the
 // error envelope, unexpected failures a 500 `server_error` (logged without request data, and
 // never shown to the client), and each request is logged as one line of method, route
@@ -33,7 +41,7 @@ struct Reply {
 // 413 as soon as it passes `maxBodyBytes`, whatever its transfer coding.
 class Router {
  public:
-  using Handler = std::function<Reply(const httplib::Request&)>;
+  using Handler = std::function<Reply(const RouteRequest&)>;
 
   Router(ServiceHttpServer& server, size_t maxBodyBytes);
 
@@ -54,11 +62,16 @@ class Router {
 };
 
 // The regular expression of the whole path that a route template describes: its text taken
-// literally, and each "{name}" one path parameter of 1 to 12 digits (see pathId).
+// literally, and each "{name}" one path parameter of 1 to 12 digits (see pathId). Throws
+// std::invalid_argument for a template with an open parameter.
 std::string routePattern(const std::string& routeTemplate);
 
-// The numeric path parameter `index` of a matched route (an identifier: 1..2147483647),
-// or a 404 for anything else.
-int64_t pathId(const httplib::Request& request, size_t index);
+// The names of a route template's path parameters, in order ("{id}" is "id").
+std::vector<std::string> routeParameterNames(const std::string& routeTemplate);
+
+// The path parameter `name` of a matched route as an identifier (1..2147483647); a 404 for
+// any other value. Throws std::invalid_argument when the route's template has no such
+// parameter: that is a fault of the route, answered as a 500.
+int64_t pathId(const RouteRequest& request, std::string_view name);
 
 }  // namespace kovani::server

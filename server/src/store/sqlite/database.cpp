@@ -125,30 +125,37 @@ const char* const kMigrations[] = {
 
 }  // namespace
 
-bool SqlRow::isNull(size_t column) const {
-  return std::holds_alternative<std::nullptr_t>(values.at(column));
+const SqlValue& SqlRow::value(std::string_view column) const {
+  for (size_t i = 0; i < columns_->size() && i < values_.size(); ++i) {
+    if ((*columns_)[i] == column) return values_[i];
+  }
+  throw DatabaseError{"no result column " + std::string(column)};
 }
 
-int64_t SqlRow::integer(size_t column) const {
-  const SqlValue& value = values.at(column);
-  if (const auto* number = std::get_if<int64_t>(&value)) return *number;
-  if (const auto* real = std::get_if<double>(&value)) return static_cast<int64_t>(*real);
+bool SqlRow::isNull(std::string_view column) const {
+  return std::holds_alternative<std::nullptr_t>(value(column));
+}
+
+int64_t SqlRow::integer(std::string_view column) const {
+  const SqlValue& found = value(column);
+  if (const auto* number = std::get_if<int64_t>(&found)) return *number;
+  if (const auto* real = std::get_if<double>(&found)) return static_cast<int64_t>(*real);
   return 0;
 }
 
-std::string SqlRow::text(size_t column) const {
-  const SqlValue& value = values.at(column);
-  if (const auto* text = std::get_if<std::string>(&value)) return *text;
-  if (const auto* number = std::get_if<int64_t>(&value)) return std::to_string(*number);
+std::string SqlRow::text(std::string_view column) const {
+  const SqlValue& found = value(column);
+  if (const auto* text = std::get_if<std::string>(&found)) return *text;
+  if (const auto* number = std::get_if<int64_t>(&found)) return std::to_string(*number);
   return {};
 }
 
-std::optional<std::string> SqlRow::optionalText(size_t column) const {
+std::optional<std::string> SqlRow::optionalText(std::string_view column) const {
   if (isNull(column)) return std::nullopt;
   return text(column);
 }
 
-std::optional<int64_t> SqlRow::optionalInteger(size_t column) const {
+std::optional<int64_t> SqlRow::optionalInteger(std::string_view column) const {
   if (isNull(column)) return std::nullopt;
   return integer(column);
 }
@@ -185,13 +192,13 @@ Database::Database(const std::string& path) : writeLock_(writeLockFor(path)) {
 }
 
 Database::~Database() {
-  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement.handle);
   sqlite3_close_v2(db_);
 }
 
 void Database::migrate() {
   transaction([this] {
-    const int64_t version = queryOne("PRAGMA user_version")->integer(0);
+    const int64_t version = queryOne("PRAGMA user_version")->integer("user_version");
     const int64_t latest = static_cast<int64_t>(std::size(kMigrations));
     for (int64_t step = version; step < latest; ++step) {
       if (sqlite3_exec(db_, kMigrations[step], nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -206,25 +213,31 @@ void Database::migrate() {
   });
 }
 
-sqlite3_stmt* Database::prepared(const std::string& sql) {
+const Database::Statement& Database::prepared(const std::string& sql) {
   auto found = statements_.find(sql);
   if (found != statements_.end()) {
-    sqlite3_reset(found->second);
-    sqlite3_clear_bindings(found->second);
+    sqlite3_reset(found->second.handle);
+    sqlite3_clear_bindings(found->second.handle);
     return found->second;
   }
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
-      SQLITE_OK) {
+  Statement statement;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement.handle,
+                         nullptr) != SQLITE_OK) {
     fail(db_, "prepare");
   }
-  statements_.emplace(sql, statement);
-  return statement;
+  auto columns = std::make_shared<std::vector<std::string>>();
+  for (int c = 0; c < sqlite3_column_count(statement.handle); ++c) {
+    const char* name = sqlite3_column_name(statement.handle, c);
+    columns->push_back(name ? name : "");
+  }
+  statement.columns = std::move(columns);
+  return statements_.emplace(sql, std::move(statement)).first->second;
 }
 
 std::vector<SqlRow> Database::query(const std::string& sql,
                                     const std::vector<SqlValue>& parameters) {
-  sqlite3_stmt* statement = prepared(sql);
+  const Statement& held = prepared(sql);
+  sqlite3_stmt* statement = held.handle;
   for (size_t i = 0; i < parameters.size(); ++i) {
     const int index = static_cast<int>(i + 1);
     const SqlValue& value = parameters[i];
@@ -250,27 +263,27 @@ std::vector<SqlRow> Database::query(const std::string& sql,
       sqlite3_reset(statement);
       fail(db_, "step");
     }
-    SqlRow row;
+    std::vector<SqlValue> values;
     const int columns = sqlite3_column_count(statement);
-    row.values.reserve(columns);
+    values.reserve(columns);
     for (int c = 0; c < columns; ++c) {
       switch (sqlite3_column_type(statement, c)) {
         case SQLITE_NULL:
-          row.values.emplace_back(nullptr);
+          values.emplace_back(nullptr);
           break;
         case SQLITE_INTEGER:
-          row.values.emplace_back(static_cast<int64_t>(sqlite3_column_int64(statement, c)));
+          values.emplace_back(static_cast<int64_t>(sqlite3_column_int64(statement, c)));
           break;
         case SQLITE_FLOAT:
-          row.values.emplace_back(sqlite3_column_double(statement, c));
+          values.emplace_back(sqlite3_column_double(statement, c));
           break;
         default: {
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
-          row.values.emplace_back(std::string(text, sqlite3_column_bytes(statement, c)));
+          values.emplace_back(std::string(text, sqlite3_column_bytes(statement, c)));
         }
       }
     }
-    rows.push_back(std::move(row));
+    rows.emplace_back(held.columns, std::move(values));
   }
   sqlite3_reset(statement);
   return rows;

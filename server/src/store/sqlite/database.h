@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <variant>
@@ -20,14 +21,28 @@ namespace kovani::server {
 // A value bound to or read from a statement.
 using SqlValue = std::variant<std::nullptr_t, int64_t, double, std::string>;
 
-// One row of a result, by column position.
-struct SqlRow {
-  std::vector<SqlValue> values;
-  bool isNull(size_t column) const;
-  int64_t integer(size_t column) const;   // 0 for NULL
-  std::string text(size_t column) const;  // "" for NULL
-  std::optional<std::string> optionalText(size_t column) const;
-  std::optional<int64_t> optionalInteger(size_t column) const;
+// The names of a statement's result columns in order: a table column's name, or the alias
+// the statement gives it with AS. Resolved once when the statement is prepared.
+using SqlColumns = std::shared_ptr<const std::vector<std::string>>;
+
+// One row of a result, its values read by column name, so that a mapping cannot drift from the
+// column list it reads. A name the statement does not answer is a fault of the store: it
+// throws DatabaseError.
+class SqlRow {
+ public:
+  SqlRow(SqlColumns columns, std::vector<SqlValue> values)
+      : columns_(std::move(columns)), values_(std::move(values)) {}
+
+  bool isNull(std::string_view column) const;
+  int64_t integer(std::string_view column) const;   // 0 for NULL
+  std::string text(std::string_view column) const;  // "" for NULL
+  std::optional<std::string> optionalText(std::string_view column) const;
+  std::optional<int64_t> optionalInteger(std::string_view column) const;
+
+ private:
+  const SqlValue& value(std::string_view column) const;
+  SqlColumns columns_;
+  std::vector<SqlValue> values_;
 };
 
 // The records of rows, each read by `read` (a store's one mapping of its columns).
@@ -99,12 +114,16 @@ class Database {
   void begin();
   void commit();
   void rollback();
-  sqlite3_stmt* prepared(const std::string& sql);
+  struct Statement {
+    sqlite3_stmt* handle = nullptr;
+    SqlColumns columns;
+  };
+  const Statement& prepared(const std::string& sql);
   void migrate();
 
   sqlite3* db_ = nullptr;
   std::shared_ptr<std::mutex> writeLock_;
-  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  std::unordered_map<std::string, Statement> statements_;
 };
 
 }  // namespace kovani::server

@@ -4,23 +4,23 @@ namespace kovani::server {
 
 namespace {
 
-// The columns accountOf reads, in its order.
+// The columns accountOf reads.
 const std::string kAccountColumns =
     "SELECT id, email, plan, credits, paper, paper_updated_at, ask_before_run FROM users ";
 
 Account accountOf(const SqlRow& row) {
   Account account;
-  account.id = row.integer(0);
-  account.email = row.text(1);
-  account.plan = row.text(2);
-  account.credits = row.integer(3);
-  account.paper = row.text(4);
-  account.paperUpdatedAt = row.optionalText(5);
-  if (const auto ask = row.optionalInteger(6)) account.askBeforeRun = *ask != 0;
+  account.id = row.integer("id");
+  account.email = row.text("email");
+  account.plan = row.text("plan");
+  account.credits = row.integer("credits");
+  account.paper = row.text("paper");
+  account.paperUpdatedAt = row.optionalText("paper_updated_at");
+  if (const auto ask = row.optionalInteger("ask_before_run")) account.askBeforeRun = *ask != 0;
   return account;
 }
 
-// The columns flowOf reads, in its order.
+// The columns flowOf reads.
 const std::string kFlowColumns =
     "SELECT id, method, email, callback, challenge, link_key_hash, user_id, code_expires_at, used, "
     "expires_at "
@@ -28,16 +28,16 @@ const std::string kFlowColumns =
 
 SignInFlow flowOf(const SqlRow& row) {
   SignInFlow flow;
-  flow.id = row.text(0);
-  flow.method = row.text(1);
-  flow.email = row.optionalText(2);
-  flow.callback = row.text(3);
-  flow.challenge = row.text(4);
-  flow.linkKeyHash = row.optionalText(5);
-  flow.userId = row.optionalInteger(6);
-  flow.codeExpiresAt = row.optionalInteger(7);
-  flow.used = row.integer(8) != 0;
-  flow.expiresAt = row.integer(9);
+  flow.id = row.text("id");
+  flow.method = row.text("method");
+  flow.email = row.optionalText("email");
+  flow.callback = row.text("callback");
+  flow.challenge = row.text("challenge");
+  flow.linkKeyHash = row.optionalText("link_key_hash");
+  flow.userId = row.optionalInteger("user_id");
+  flow.codeExpiresAt = row.optionalInteger("code_expires_at");
+  flow.used = row.integer("used") != 0;
+  flow.expiresAt = row.integer("expires_at");
   return flow;
 }
 
@@ -58,7 +58,7 @@ std::optional<Account> SqliteAccountStore::find(int64_t userId) {
 std::optional<Credentials> SqliteAccountStore::credentials(const std::string& email) {
   const auto row = db_.queryOne("SELECT id, password_hash FROM users WHERE email = ?", {email});
   if (!row) return std::nullopt;
-  return Credentials{row->integer(0), row->text(1)};
+  return Credentials{row->integer("id"), row->text("password_hash")};
 }
 
 void SqliteAccountStore::setPaper(int64_t userId, const std::string& paper,
@@ -81,7 +81,7 @@ std::optional<int64_t> SqliteSessionStore::userOf(const std::string& tokenHash) 
   const auto row = db_.queryOne(
       "SELECT user_id FROM sessions WHERE token_hash = ? AND ended_at IS NULL", {tokenHash});
   if (!row) return std::nullopt;
-  return row->integer(0);
+  return row->integer("user_id");
 }
 
 void SqliteSessionStore::end(const std::string& tokenHash, const std::string& endedAt) {
@@ -118,7 +118,7 @@ std::optional<int64_t> SqliteSignInFlowStore::accountOfEmail(const std::string& 
   const auto row = db_.queryOne(
       "SELECT u.id FROM users u JOIN native_flows f ON f.email = u.email WHERE f.id = ?", {flowId});
   if (!row) return std::nullopt;
-  return row->integer(0);
+  return row->integer("id");
 }
 
 void SqliteSignInFlowStore::giveCode(const std::string& flowId, int64_t userId,

@@ -4,22 +4,22 @@ namespace kovani::server {
 
 namespace {
 
-// The columns bookOf reads, in its order.
+// The columns bookOf reads.
 const std::string kBookColumns =
     "SELECT id, owner_id, kind, title, description, archived_at, deleted_at, created_at, "
     "updated_at FROM projects ";
 
 Book bookOf(const SqlRow& row) {
   Book book;
-  book.id = row.integer(0);
-  book.ownerId = row.integer(1);
-  book.kind = row.text(2);
-  book.title = row.text(3);
-  book.description = row.text(4);
-  book.archivedAt = row.optionalText(5);
-  book.deletedAt = row.optionalText(6);
-  book.createdAt = row.text(7);
-  book.updatedAt = row.text(8);
+  book.id = row.integer("id");
+  book.ownerId = row.integer("owner_id");
+  book.kind = row.text("kind");
+  book.title = row.text("title");
+  book.description = row.text("description");
+  book.archivedAt = row.optionalText("archived_at");
+  book.deletedAt = row.optionalText("deleted_at");
+  book.createdAt = row.text("created_at");
+  book.updatedAt = row.text("updated_at");
   return book;
 }
 
@@ -47,10 +47,11 @@ std::vector<Book> SqliteBookStore::listTrashed(int64_t ownerId) {
 int64_t SqliteBookStore::countHeld(int64_t ownerId) {
   return db_
       .queryOne(
-          "SELECT COUNT(*) FROM projects WHERE owner_id = ? AND deleted_at IS NULL AND archived_at "
+          "SELECT COUNT(*) AS count FROM projects WHERE owner_id = ? AND deleted_at IS NULL AND "
+          "archived_at "
           "IS NULL",
           {ownerId})
-      ->integer(0);
+      ->integer("count");
 }
 
 int64_t SqliteBookStore::create(int64_t ownerId, const std::string& kind, const std::string& title,

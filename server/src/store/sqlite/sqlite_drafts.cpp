@@ -4,7 +4,7 @@ namespace kovani::server {
 
 namespace {
 
-// The columns draftOf reads, in its order.
+// The columns draftOf reads.
 const std::string kDraftColumns =
     "SELECT id, owner_id, client_id, kind, title, rev, created_rev, content_json, body, "
     "project_id, position, "
@@ -12,45 +12,45 @@ const std::string kDraftColumns =
 
 Draft draftOf(const SqlRow& row) {
   Draft draft;
-  draft.id = row.integer(0);
-  draft.ownerId = row.integer(1);
-  draft.clientId = row.text(2);
-  draft.kind = row.text(3);
-  draft.title = row.text(4);
-  draft.rev = row.integer(5);
-  draft.createdRev = row.integer(6);
-  draft.contentJson = row.optionalText(7);
-  draft.body = row.text(8);
-  draft.projectId = row.optionalInteger(9);
-  draft.position = row.optionalInteger(10);
-  draft.formSlug = row.optionalText(11);
-  draft.archivedAt = row.optionalText(12);
-  draft.deletedAt = row.optionalText(13);
-  draft.trashedWithProject = row.optionalInteger(14);
-  draft.createdAt = row.text(15);
-  draft.updatedAt = row.text(16);
+  draft.id = row.integer("id");
+  draft.ownerId = row.integer("owner_id");
+  draft.clientId = row.text("client_id");
+  draft.kind = row.text("kind");
+  draft.title = row.text("title");
+  draft.rev = row.integer("rev");
+  draft.createdRev = row.integer("created_rev");
+  draft.contentJson = row.optionalText("content_json");
+  draft.body = row.text("body");
+  draft.projectId = row.optionalInteger("project_id");
+  draft.position = row.optionalInteger("position");
+  draft.formSlug = row.optionalText("form_slug");
+  draft.archivedAt = row.optionalText("archived_at");
+  draft.deletedAt = row.optionalText("deleted_at");
+  draft.trashedWithProject = row.optionalInteger("trashed_with_project");
+  draft.createdAt = row.text("created_at");
+  draft.updatedAt = row.text("updated_at");
   return draft;
 }
 
-int64_t idOf(const SqlRow& row) { return row.integer(0); }
+int64_t idOf(const SqlRow& row) { return row.integer("id"); }
 
-// The columns versionOf reads, in its order.
+// The columns versionOf reads.
 const std::string kVersionColumns =
     "SELECT id, draft_id, version_number, origin, label, title, body, body_hash, content_json, "
     "created_at FROM versions ";
 
 Version versionOf(const SqlRow& row) {
   Version version;
-  version.id = row.integer(0);
-  version.draftId = row.integer(1);
-  version.versionNumber = row.integer(2);
-  version.origin = row.text(3);
-  version.label = row.optionalText(4);
-  version.title = row.optionalText(5);
-  version.body = row.text(6);
-  version.bodyHash = row.text(7);
-  version.contentJson = row.optionalText(8);
-  version.createdAt = row.text(9);
+  version.id = row.integer("id");
+  version.draftId = row.integer("draft_id");
+  version.versionNumber = row.integer("version_number");
+  version.origin = row.text("origin");
+  version.label = row.optionalText("label");
+  version.title = row.optionalText("title");
+  version.body = row.text("body");
+  version.bodyHash = row.text("body_hash");
+  version.contentJson = row.optionalText("content_json");
+  version.createdAt = row.text("created_at");
   return version;
 }
 
@@ -178,27 +178,29 @@ void SqliteDraftStore::detachFromBook(int64_t projectId) {
 
 int64_t SqliteDraftStore::nextPosition(int64_t projectId) {
   return db_
-      .queryOne("SELECT COALESCE(MAX(position), -1) + 1 FROM drafts WHERE project_id = ?",
+      .queryOne("SELECT COALESCE(MAX(position), -1) + 1 AS next FROM drafts WHERE project_id = ?",
                 {projectId})
-      ->integer(0);
+      ->integer("next");
 }
 
 int64_t SqliteDraftStore::countLoose(int64_t ownerId) {
   return db_
       .queryOne(
-          "SELECT COUNT(*) FROM drafts WHERE owner_id = ? AND project_id IS NULL AND deleted_at IS "
+          "SELECT COUNT(*) AS count FROM drafts WHERE owner_id = ? AND project_id IS NULL AND "
+          "deleted_at IS "
           "NULL "
           "AND archived_at IS NULL",
           {ownerId})
-      ->integer(0);
+      ->integer("count");
 }
 
 int64_t SqliteDraftStore::countInBook(int64_t projectId, bool withTrashed) {
   return db_
       .queryOne(
-          "SELECT COUNT(*) FROM drafts WHERE project_id = ? AND (deleted_at IS NULL OR ? = 1)",
+          "SELECT COUNT(*) AS count FROM drafts WHERE project_id = ? AND (deleted_at IS NULL OR ? "
+          "= 1)",
           {projectId, int64_t{withTrashed}})
-      ->integer(0);
+      ->integer("count");
 }
 
 bool SqliteDraftStore::purge(int64_t ownerId, int64_t draftId, const std::string& purgedAt) {
@@ -208,7 +210,7 @@ bool SqliteDraftStore::purge(int64_t ownerId, int64_t draftId, const std::string
   db_.execute(
       "INSERT OR REPLACE INTO purged_drafts (id, owner_id, client_id, purged_at) VALUES (?, ?, ?, "
       "?)",
-      {draftId, ownerId, row->text(0), purgedAt});
+      {draftId, ownerId, row->text("client_id"), purgedAt});
   // Its versions and operation log go with it (ON DELETE CASCADE).
   db_.execute("DELETE FROM drafts WHERE id = ?", {draftId});
   return true;
@@ -225,7 +227,7 @@ std::vector<PurgedDraft> SqliteDraftStore::listPurged(int64_t ownerId) {
   std::vector<PurgedDraft> purged;
   for (const SqlRow& row : db_.query(
            "SELECT id, purged_at FROM purged_drafts WHERE owner_id = ? ORDER BY id", {ownerId})) {
-    purged.push_back({row.integer(0), row.text(1)});
+    purged.push_back({row.integer("id"), row.text("purged_at")});
   }
   return purged;
 }
@@ -235,7 +237,7 @@ std::optional<RecordedAnswer> SqliteDraftStore::recordedAnswer(int64_t draftId,
   const auto row = db_.queryOne(
       "SELECT status, answer FROM draft_ops WHERE draft_id = ? AND op_id = ?", {draftId, opId});
   if (!row) return std::nullopt;
-  return RecordedAnswer{static_cast<int>(row->integer(0)), row->text(1)};
+  return RecordedAnswer{static_cast<int>(row->integer("status")), row->text("answer")};
 }
 
 void SqliteDraftStore::recordAnswer(int64_t draftId, const std::string& opId,
@@ -267,20 +269,22 @@ std::optional<Version> SqliteVersionStore::newestOfOrigin(int64_t draftId,
 
 int64_t SqliteVersionStore::countOfOrigin(int64_t draftId, const std::string& origin) {
   return db_
-      .queryOne("SELECT COUNT(*) FROM versions WHERE draft_id = ? AND origin = ?",
+      .queryOne("SELECT COUNT(*) AS count FROM versions WHERE draft_id = ? AND origin = ?",
                 {draftId, origin})
-      ->integer(0);
+      ->integer("count");
 }
 
 int64_t SqliteVersionStore::count(int64_t draftId) {
-  return db_.queryOne("SELECT COUNT(*) FROM versions WHERE draft_id = ?", {draftId})->integer(0);
+  return db_.queryOne("SELECT COUNT(*) AS count FROM versions WHERE draft_id = ?", {draftId})
+      ->integer("count");
 }
 
 int64_t SqliteVersionStore::keep(const NewVersion& version) {
   const int64_t number =
-      db_.queryOne("SELECT COALESCE(MAX(version_number), 0) + 1 FROM versions WHERE draft_id = ?",
-                   {version.draftId})
-          ->integer(0);
+      db_.queryOne(
+             "SELECT COALESCE(MAX(version_number), 0) + 1 AS next FROM versions WHERE draft_id = ?",
+             {version.draftId})
+          ->integer("next");
   db_.execute(
       "INSERT INTO versions (draft_id, version_number, origin, label, title, body, body_hash, "
       "content_json, created_at) "

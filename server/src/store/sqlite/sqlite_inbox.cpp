@@ -4,7 +4,7 @@ namespace kovani::server {
 
 namespace {
 
-// The columns notificationOf reads, in its order.
+// The columns notificationOf reads.
 const std::string kNotificationColumns =
     "SELECT id, owner_id, kind, inbox_group, actor_name, actor_handle, target_type, piece_handle, "
     "piece_slug, payload, "
@@ -12,18 +12,18 @@ const std::string kNotificationColumns =
 
 Notification notificationOf(const SqlRow& row) {
   Notification notification;
-  notification.id = row.integer(0);
-  notification.ownerId = row.integer(1);
-  notification.kind = row.text(2);
-  notification.group = row.text(3);
-  notification.actorName = row.optionalText(4);
-  notification.actorHandle = row.optionalText(5);
-  notification.targetType = row.optionalText(6);
-  notification.pieceHandle = row.optionalText(7);
-  notification.pieceSlug = row.optionalText(8);
-  notification.payloadJson = row.text(9);
-  notification.createdAt = row.text(10);
-  notification.readAt = row.optionalText(11);
+  notification.id = row.integer("id");
+  notification.ownerId = row.integer("owner_id");
+  notification.kind = row.text("kind");
+  notification.group = row.text("inbox_group");
+  notification.actorName = row.optionalText("actor_name");
+  notification.actorHandle = row.optionalText("actor_handle");
+  notification.targetType = row.optionalText("target_type");
+  notification.pieceHandle = row.optionalText("piece_handle");
+  notification.pieceSlug = row.optionalText("piece_slug");
+  notification.payloadJson = row.text("payload");
+  notification.createdAt = row.text("created_at");
+  notification.readAt = row.optionalText("read_at");
   return notification;
 }
 
@@ -44,10 +44,11 @@ std::vector<Notification> SqliteInboxStore::page(int64_t ownerId,
 int64_t SqliteInboxStore::countUnread(int64_t ownerId, const std::optional<std::string>& group) {
   return db_
       .queryOne(
-          "SELECT COUNT(*) FROM notifications WHERE owner_id = ? AND read_at IS NULL AND (? IS "
+          "SELECT COUNT(*) AS count FROM notifications WHERE owner_id = ? AND read_at IS NULL AND "
+          "(? IS "
           "NULL OR inbox_group = ?)",
           {ownerId, nullable(group), nullable(group)})
-      ->integer(0);
+      ->integer("count");
 }
 
 void SqliteInboxStore::markRead(int64_t ownerId, int64_t notificationId,
