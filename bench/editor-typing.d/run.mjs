@@ -5,9 +5,12 @@
 // the story's StarterKit configuration alone, shows what Kovani's own
 // extensions add to the editor's transactions.
 //
-// Each round opens a fresh page with the three editors side by side and types
-// into them by turns; the figure is the median over rounds of the ratio of
-// median keystroke costs.
+// A fourth, the desk's whole editor host (the route of a piece with its React
+// view, title field, hand-over and desk session), gives the host's figure.
+//
+// Each round opens a fresh page with the editors side by side and types into
+// them by turns; each figure is the median over rounds of the ratio of median
+// keystroke costs.
 import { mkdtemp, rm } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
@@ -40,10 +43,10 @@ const uiRequire = createRequire(path.join(uiDir, "package.json"));
 
 const ms = (value) => `${value.toFixed(3)} ms`;
 
-const variants = ["bare", "kovani", "kit"];
+const variants = ["bare", "kovani", "kit", "host"];
 
 /**
- * One round: a fresh page with the three editors side by side, typed into in
+ * One round: a fresh page with the editors side by side, typed into in
  * turns of BLOCK keystrokes, so that every editor types under the same
  * conditions all through the round.
  */
@@ -94,7 +97,7 @@ async function main() {
     console.log(
       `typing into stories that reach ${LIMIT} characters: ${perEditor} measured keystrokes per editor and round, ${ROUNDS} rounds`,
     );
-    const ratios = { keystroke: [], transactions: [], kit: [] };
+    const ratios = { keystroke: [], transactions: [], kit: [], host: [] };
     for (let number = 1; number <= ROUNDS; number++) {
       const samples = await round(context, outDir, typed);
       const figures = {};
@@ -105,18 +108,20 @@ async function main() {
         figures[variant] = { keystroke: median(samples[variant].keystroke), transactions: median(samples[variant].transactions) };
       }
       ratios.keystroke.push(figures.kovani.keystroke / figures.bare.keystroke);
+      ratios.host.push(figures.host.keystroke / figures.bare.keystroke);
       ratios.transactions.push(figures.kovani.transactions / figures.bare.transactions);
       ratios.kit.push(figures.kovani.transactions / figures.kit.transactions);
       const line = (variant) =>
         `${variant} ${ms(figures[variant].keystroke)} (transactions ${ms(figures[variant].transactions)})`;
       console.log(
-        `round ${number}: median keystroke ${variants.map(line).join(", ")}; ratio ${ratios.keystroke.at(-1).toFixed(3)}`,
+        `round ${number}: median keystroke ${variants.map(line).join(", ")}; ratio ${ratios.keystroke.at(-1).toFixed(3)}, host ratio ${ratios.host.at(-1).toFixed(3)}`,
       );
     }
     console.log(
       `transactions alone: kovani/bare ${median(ratios.transactions).toFixed(3)}, kovani/kit ${median(ratios.kit).toFixed(3)} (medians of rounds)`,
     );
     console.log(`figure editor_keystroke_ratio ${median(ratios.keystroke).toFixed(3)}`);
+    console.log(`figure editor_host_keystroke_ratio ${median(ratios.host).toFixed(3)}`);
   } finally {
     await context?.close();
     await rm(workDir, { recursive: true, force: true });

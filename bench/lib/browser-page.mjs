@@ -42,6 +42,8 @@ export async function buildPage(pageDir, workDir, outDir, benchName) {
     cacheDir: path.join(workDir, "vite"),
     logLevel: "warn",
     build: { outDir, emptyOutDir: true, target: "chrome102", modulePreload: { polyfill: false } },
+    // The build settings the desk's views read, as a development build has them (ui/buildEnv.ts).
+    define: { __KOVANI_APP_ENV__: JSON.stringify("development"), __KOVANI_SERVICE_ORIGIN__: JSON.stringify("http://localhost:3022") },
     plugins: [
       {
         // The page lives outside ui/ but uses ui/'s packages.

@@ -3,13 +3,15 @@ import type { Transaction } from "@tiptap/pm/state";
 import { StarterKit } from "@tiptap/starter-kit";
 import { editorExtensions } from "../../../ui/desk/editor";
 import { textOfDocument } from "../../../ui/sync";
+import { openEditorHost } from "./hostVariant";
 import { storyOfLength } from "./story";
 
 /**
  * kovani: the story editor; bare: TipTap with StarterKit as it comes; kit: the
- * story editor's StarterKit configuration alone, without Kovani's extensions.
+ * story editor's StarterKit configuration alone, without Kovani's extensions;
+ * host: the desk's whole editor host (React, the hand-over, the desk session).
  */
-export type Variant = "kovani" | "bare" | "kit";
+export type Variant = "kovani" | "bare" | "kit" | "host";
 
 export interface TypingSamples {
   /** Per keystroke, milliseconds from keydown until the browser and the editor were done with it. */
@@ -29,7 +31,7 @@ declare global {
   interface Window {
     typingBench: {
       /** Puts an editor of each variant on the page, holding a story of `length` characters. */
-      open(variants: Variant[], length: number): void;
+      open(variants: Variant[], length: number): Promise<void>;
       /** Moves the caret to `variant`'s editor; its keystrokes are measured while `measured`. */
       switchTo(variant: Variant, measured: boolean): void;
       samples(): Record<string, TypingSamples>;
@@ -69,6 +71,22 @@ function markHandled(): void {
   handledAt = performance.now();
 }
 
+// Work a keystroke leaves for later tasks (a view drawn again, its effects) counts too: two
+// hops through the task queue, behind whatever the keystroke queued first.
+const laterTasks = new MessageChannel();
+let hopsLeft = 0;
+laterTasks.port1.onmessage = () => {
+  markHandled();
+  hopsLeft -= 1;
+  if (hopsLeft > 0) laterTasks.port2.postMessage(null);
+};
+function markHandledLater(): void {
+  markHandled();
+  if (keyDownAt < 0 || hopsLeft > 0) return;
+  hopsLeft = 2;
+  laterTasks.port2.postMessage(null);
+}
+
 window.addEventListener(
   "keydown",
   () => {
@@ -81,20 +99,23 @@ window.addEventListener(
   { capture: true },
 );
 // Listeners on the window in the bubbling phase run after the editor's own.
-for (const type of ["keydown", "keypress", "input"]) window.addEventListener(type, markHandled);
+for (const type of ["keydown", "keypress", "input"]) window.addEventListener(type, markHandledLater);
 
-function extensionsOf(variant: Variant): Extensions {
+function extensionsOf(variant: Exclude<Variant, "host">): Extensions {
   const story = editorExtensions("story", "available");
   return variant === "kovani" ? story : variant === "kit" ? story.slice(0, 1) : [StarterKit];
 }
 
 window.typingBench = {
-  open(variants, length) {
+  async open(variants, length) {
     for (const variant of variants) {
       const element = document.createElement("div");
       element.className = "sheet";
       document.body.append(element);
-      const editor = new Editor({ element, extensions: extensionsOf(variant), content: storyOfLength(length) });
+      const editor =
+        variant === "host"
+          ? await openEditorHost(element, storyOfLength(length))
+          : new Editor({ element, extensions: extensionsOf(variant), content: storyOfLength(length) });
       const entry: Entry = { editor, samples: { keystroke: [], transactions: [] }, transactionTime: 0 };
       const { view } = editor;
       const dispatch = view.dispatch.bind(view);
@@ -104,7 +125,7 @@ window.typingBench = {
         entry.transactionTime += performance.now() - start;
       };
       // Created after the editor's own observer, so called after it.
-      new MutationObserver(markHandled).observe(view.dom, {
+      new MutationObserver(markHandledLater).observe(view.dom, {
         childList: true,
         characterData: true,
         subtree: true,

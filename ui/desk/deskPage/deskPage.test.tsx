@@ -1,33 +1,17 @@
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { MemoryRouter, Route, Routes } from "react-router";
-import { setHostBridgeForTests } from "../../platform/host";
-import { AccountProvider } from "../../service/account/AccountProvider";
-import { fakeRequestFunction } from "../../service/fakeRequestFunction";
-import { AuthProvider } from "../../service/session/AuthProvider";
-import { fakeSessionHost, sessionRecord } from "../../service/session/fakeSessionHost";
-import { createSessionStore } from "../../service/session/sessionStore";
-import { createSignInClient } from "../../service/session/signInClient";
-import { clearSession, readSession, writeSession } from "../../service/session/tokenStore";
 import type { Editor } from "@tiptap/core";
-import { documentOfText, openDeskStore, type StoredDocument } from "../../sync";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { Route, Routes } from "react-router";
+import { setHostBridgeForTests } from "../../platform/host";
+import { fakeSessionHost, sessionRecord } from "../../service/session/fakeSessionHost";
+import { documentOfText } from "../../sync";
 import { syncedPiece } from "../../sync/deskStoreFixtures";
-import { createMemoryDeskStoreHost } from "../../sync/memoryDeskStoreHost";
 import { createScriptedTransport, serverRecord, summaryOf, type ScriptedTransport } from "../../sync/syncEngineTesting";
-import { DeskCommandsProvider, useDeskCommands, type CommandBus } from "../commands";
-import { EngineProvider, type EngineProviderProps } from "../session";
-import { DeskPageProvider } from "./DeskPageProvider";
+import type { CommandBus } from "../commands";
+import { DeskRig, type DeskRigOptions } from "../deskTesting";
 import { HomeView } from "./HomeView";
 import { PieceView } from "./PieceView";
 
-/** Hands the desk's command bus to the test, as the menu would reach it. */
-function BusProbe({ onBus }: { onBus: ((bus: CommandBus) => void) | undefined }) {
-  const { bus } = useDeskCommands();
-  onBus?.(bus);
-  return null;
-}
-
-const owner = { origin: "http://localhost:3022", userId: "7" };
 let transport: ScriptedTransport;
 
 beforeEach(() => {
@@ -42,65 +26,14 @@ afterEach(() => {
 });
 
 /** The desk page over a desk session whose store is in memory and whose service is scripted. */
-function renderDesk(
-  options: {
-    docs?: StoredDocument[];
-    online?: boolean;
-    path?: string;
-    onFocus?: (handler: (focused: boolean) => void) => void;
-    onBus?: (bus: CommandBus) => void;
-  } = {},
-) {
-  const deps: EngineProviderProps["deps"] = {
-    openStore: async () => {
-      const store = await openDeskStore(owner, createMemoryDeskStoreHost());
-      for (const doc of options.docs ?? []) await store.putDocument(doc);
-      return store;
-    },
-    createTransport: () => transport,
-    record: () => undefined,
-    setSignedIn: () => undefined,
-    platformOnline: () => options.online ?? false,
-    onConnectivity: () => () => undefined,
-    onWindowFocus: (handler) => {
-      options.onFocus?.(handler);
-      return () => undefined;
-    },
-    onCloseRequested: () => () => undefined,
-    onPageFocus: () => () => undefined,
-    destroyWindow: async () => undefined,
-  };
-  const store = createSessionStore({
-    vault: { read: readSession, write: writeSession, clear: clearSession },
-    signIn: createSignInClient({ baseUrl: owner.origin, request: fakeRequestFunction().fetchImpl }),
-  });
-  const session = { getToken: () => "tok-1", handleUnauthorized: () => undefined };
-  const lastEngine = { current: null };
+function renderDesk(options: Omit<DeskRigOptions, "transport" | "children"> = {}) {
   return render(
-    <MemoryRouter initialEntries={[options.path ?? "/"]}>
-      <AuthProvider store={store}>
-        <EngineProvider
-          userId={owner.userId}
-          origin={owner.origin}
-          session={session}
-          savePreferences={async () => undefined}
-          lastEngine={lastEngine}
-          deps={deps}
-        >
-          <AccountProvider request={fakeRequestFunction().fetchImpl} baseUrl={owner.origin}>
-            <DeskCommandsProvider>
-              <BusProbe onBus={options.onBus} />
-              <DeskPageProvider>
-                <Routes>
-                  <Route path="/" element={<HomeView />} />
-                  <Route path="/desk/:localId" element={<PieceView />} />
-                </Routes>
-              </DeskPageProvider>
-            </DeskCommandsProvider>
-          </AccountProvider>
-        </EngineProvider>
-      </AuthProvider>
-    </MemoryRouter>,
+    <DeskRig transport={transport} {...options}>
+      <Routes>
+        <Route path="/" element={<HomeView />} />
+        <Route path="/desk/:localId" element={<PieceView />} />
+      </Routes>
+    </DeskRig>,
   );
 }
 
