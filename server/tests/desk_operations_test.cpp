@@ -9,6 +9,7 @@
 #include "desk/draft_answers.h"
 #include "desk/drafts.h"
 #include "desk/trash.h"
+#include "sqlite_fixture.h"
 #include "store/sqlite/sqlite_storage.h"
 #include "text/document_text.h"
 
@@ -16,26 +17,11 @@ namespace kovani::server {
 namespace {
 
 // The desk's operations against the SQLite storage, each test on a fresh database file.
-class DeskOperationsTest : public ::testing::Test {
+class DeskOperationsTest : public SqliteFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(initialiseCrypto());
-    char folder[] = "/tmp/kovani-desk-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
-    storage_ = std::make_unique<SqliteStorage>(folder_ + "/kovani.sqlite3");
-    owner_ = account("writer@example.org");
-    other_ = account("other@example.org");
-  }
-  void TearDown() override {
-    storage_.reset();
-    std::filesystem::remove_all(folder_);
-  }
-
-  int64_t account(const std::string& email) {
-    return storage_->accounts()
-        .create({email, "hash-of-" + email, "free", 50, "2025-01-01T00:00:00.000Z"})
-        .value();
+    SqliteFixture::SetUp();
   }
 
   Draft create(const std::string& clientId, const std::string& text) {
@@ -51,11 +37,6 @@ class DeskOperationsTest : public ::testing::Test {
   }
 
   Draft stored(int64_t draftId) { return storage_->drafts().find(owner_, draftId).value(); }
-
-  std::string folder_;
-  std::unique_ptr<SqliteStorage> storage_;
-  int64_t owner_ = 0;
-  int64_t other_ = 0;
 };
 
 enum class Kind { unchanged, saved, conflicted };

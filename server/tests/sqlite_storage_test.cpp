@@ -5,34 +5,14 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "sqlite_fixture.h"
 #include "store/sqlite/database.h"
 
 namespace kovani::server {
 namespace {
 
-// Each test gets a fresh database file in its own temporary folder.
-class SqliteStorageTest : public ::testing::Test {
+class SqliteStorageTest : public SqliteFixture {
  protected:
-  void SetUp() override {
-    char folder[] = "/tmp/kovani-storage-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
-    path_ = folder_ + "/kovani.sqlite3";
-    storage_ = std::make_unique<SqliteStorage>(path_);
-    owner_ = account("writer@example.org");
-    other_ = account("other@example.org");
-  }
-  void TearDown() override {
-    storage_.reset();
-    std::filesystem::remove_all(folder_);
-  }
-
-  int64_t account(const std::string& email) {
-    return storage_->accounts()
-        .create({email, "hash-of-" + email, "free", 50, "2025-01-01T00:00:00.000Z"})
-        .value();
-  }
-
   NewDraft newDraft(const std::string& clientId, std::optional<int64_t> projectId = std::nullopt,
                     std::optional<int64_t> position = std::nullopt) {
     return {owner_,
@@ -51,12 +31,6 @@ class SqliteStorageTest : public ::testing::Test {
     return {draftId,     origin, std::move(label),    "kept title",
             "kept body", "hash", R"({"type":"doc"})", "2025-01-03T00:00:00.000Z"};
   }
-
-  std::string folder_;
-  std::string path_;
-  std::unique_ptr<SqliteStorage> storage_;
-  int64_t owner_ = 0;
-  int64_t other_ = 0;
 };
 
 TEST_F(SqliteStorageTest, ADraftReadsBackAsItWasCreatedAndOnlyForItsOwner) {
