@@ -65,7 +65,7 @@ test('a line typed just before the window closes is in the desk store and, after
     try {
       // The session is still in the keyring: the desk opens and sends what waits; the piece's
       // row says so once the service has taken it.
-      await second.waitFor('document.querySelector("[data-piece-row][data-sync-state=synced]")', 60000);
+      await second.waitFor('document.querySelector("[data-sidebar-row][data-sync-state=synced]")', 60000);
       const headers = { authorization: `Bearer ${token}`, 'x-kovani-client': 'native' };
       const list = await (await fetch(`${origin}/api/v1/desk/drafts/`, { headers })).json();
       const bodies = await Promise.all(

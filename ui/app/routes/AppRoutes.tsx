@@ -51,6 +51,25 @@ function DeskAccount({ children }: { children: ReactNode }) {
   );
 }
 
+/** The main screen, with the part of the preferences it reads and changes. */
+function DeskScreen({ children }: { children: ReactNode }) {
+  const { prefs, ready, setPrefs } = usePrefs();
+  const screenPrefs = useMemo(
+    () => ({
+      ready,
+      sidebarWidth: prefs.sidebarWidth,
+      sidebarCollapsed: prefs.sidebarCollapsed,
+      lastOpenLocalId: prefs.lastOpenLocalId,
+    }),
+    [ready, prefs.sidebarWidth, prefs.sidebarCollapsed, prefs.lastOpenLocalId],
+  );
+  return (
+    <MainScreen prefs={screenPrefs} setPrefs={setPrefs}>
+      {children}
+    </MainScreen>
+  );
+}
+
 /** The signed-in desk of one account: its desk session around the account and the main screen. */
 function SignedInDesk({ userId, lastEngine }: { userId: string; lastEngine: { current: SyncEngine | null } }) {
   const { bindSession } = useAuth();
@@ -63,12 +82,12 @@ function SignedInDesk({ userId, lastEngine }: { userId: string; lastEngine: { cu
       <DeskAccount>
         <DeskCommandsProvider>
           <DeskMenu />
-          <MainScreen>
+          <DeskScreen>
             <DeskSessionLine />
             <DeskPageProvider>
               <Outlet />
             </DeskPageProvider>
-          </MainScreen>
+          </DeskScreen>
         </DeskCommandsProvider>
       </DeskAccount>
     </EngineProvider>

@@ -19,6 +19,8 @@ import { editorExtensions, isSupportedDocument, sceneBreakInsertable } from "../
 import { GoneBanner } from "../gone/GoneBanner";
 import type { PieceRouteState } from "../gone/useGoneActions";
 import { deskPath } from "../routePaths";
+import { useReportTrimming } from "../screen/screenReports";
+import { StatusLine } from "../statusLine";
 import { useEngine } from "../session";
 import { adoptVersion } from "./adoptVersion";
 import { editorModes, intakeDecision } from "./editorModes";
@@ -49,7 +51,9 @@ export function EditorHost({ doc, focus }: { doc: StoredDocument; focus: OpenFoc
   const limit = lengthLimit(kind, books);
   const supported = useMemo(() => isSupportedDocument(doc.contentJson, kind), [doc.contentJson, kind]);
   const storedCount = useMemo(() => characterCount(doc.contentJson), [doc.contentJson]);
-  const [screenCount, setScreenCount] = useState(storedCount);
+  // What the editor shows, as the status line counts it; the stored text until the first key.
+  const [screenDoc, setScreenDoc] = useState<DocumentJson | null>(null);
+  const screenCount = useMemo(() => (screenDoc === null ? storedCount : characterCount(screenDoc)), [screenDoc, storedCount]);
   const modes = editorModes({ supported, conflicted: doc.syncState === "conflict", screenCount, storedCount, limit });
   const [title, setTitle] = useState(() => titleFieldText(doc.title));
   const [flags, setFlags] = useState<Flags>({ pending: false, committing: false, saveFailed: false, overLimit: false });
@@ -125,7 +129,7 @@ export function EditorHost({ doc, focus }: { doc: StoredDocument; focus: OpenFoc
       onUpdate: ({ editor: current, transaction }) => {
         if (transaction.getMeta("seed") === true) return;
         const typed = current.getJSON() as DocumentJson;
-        setScreenCount(current.storage.characterCount.characters());
+        setScreenDoc(typed);
         handOver.typedBody(typed);
       },
     });
@@ -147,6 +151,7 @@ export function EditorHost({ doc, focus }: { doc: StoredDocument; focus: OpenFoc
 
   // Modes: read-only hands over what was typed first, so a conflict compares the last words.
   const conflictedSupported = doc.syncState === "conflict" && supported;
+  useReportTrimming(localId, modes.trimming);
   useEffect(() => {
     handOver.setTrimming(modes.trimming);
     if (modes.trimming && handOver.pending()) void handOver.commitNow();
@@ -178,7 +183,7 @@ export function EditorHost({ doc, focus }: { doc: StoredDocument; focus: OpenFoc
     }
     if (decision === "adopt") {
       adoptVersion(editor, stored.contentJson);
-      setScreenCount(characterCount(stored.contentJson));
+      setScreenDoc(null);
     }
     knownStore.current = stored.contentJson;
     typedOnRev.current = stored.serverRev;
@@ -261,9 +266,18 @@ export function EditorHost({ doc, focus }: { doc: StoredDocument; focus: OpenFoc
           {textOfDocument(doc.contentJson)}
         </div>
       )}
-      <p className="editor-host__state" data-over-limit={flags.overLimit ? "true" : "false"} aria-live="polite">
-        {flags.overLimit ? `Over the ${limit.toLocaleString()}-character limit — shorten it to save.` : ""}
-      </p>
+      <div className="editor-host__status" data-over-limit={flags.overLimit ? "true" : "false"}>
+        <StatusLine
+          piece={doc}
+          text={screenDoc ?? doc.contentJson}
+          online={session.online}
+          waiting={session.waitingToSend}
+          unsentKeystrokes={unsent}
+          saveFailed={flags.saveFailed}
+          overLimit={flags.overLimit}
+          limit={limit}
+        />
+      </div>
     </div>
   );
 }
