@@ -312,7 +312,8 @@ describe("the browser ways", () => {
   it("answers a launch link of no sign-in in this run, and moves focus to the message", async () => {
     renderPage({ launchUrl: callback });
     await waitFor(() => expect(messageLine()?.textContent).toBe(sentences.noPending));
-    expect(document.activeElement).toBe(messageLine());
+    // Focus follows the message once it is drawn.
+    await waitFor(() => expect(document.activeElement).toBe(messageLine()));
     expect(requests).toHaveLength(0);
   });
 
