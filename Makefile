@@ -48,7 +48,7 @@ format: setup
 
 # The screenshots in docs/screens/, from the real window against the real service.
 screens: build
-	@cd tests/e2e && xvfb-run -a -s "-screen 0 1280x800x24" ../../host/tests/with-secret-service.sh node screens.mjs
+	@cd tests/e2e && xvfb-run -a -s "-screen 0 1600x1000x24" ../../host/tests/with-secret-service.sh node screens.mjs
 
 bench: build
 	@scripts/bench

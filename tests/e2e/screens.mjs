@@ -1,7 +1,7 @@
 // Takes the screenshots in docs/screens/ from the real window against the real service:
-// the sign-in page, the desk with a few pieces, and a poem open in the editor. Run under a
-// display (make screens does); it uses the development origin's port, so run it when no
-// local service is up.
+// the sign-in page, the desk with a few pieces, and a poem open in the editor on each of the
+// three papers, in a 1440 × 900 window. Run under a display (make screens does); it uses the
+// development origin's port, so run it when no local service is up.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -24,6 +24,8 @@ const service = await startService();
 const host = await startHost();
 try {
   await host.invoke('token_clear', { origin });
+  await host.invoke('window.setSize', { width: 1440, height: 900 });
+  await host.waitFor('window.innerWidth === 1440');
   await host.client.Page.navigate({ url: `${interfaceOrigin}/` });
   await host.waitFor('location.pathname === "/sign-in" && document.querySelector("input[name=email]")');
   await shoot(host, 'sign-in');
@@ -41,8 +43,15 @@ try {
       await host.client.Input.insertText({ text: line });
     }
     await host.waitFor('document.querySelector("[data-editor]").dataset.unsent === "false"');
-    if (kind === 'poem') await shoot(host, 'poem');
-    await host.evaluate('document.querySelector("[data-route=desk] a[href=\'/\']").click()');
+    if (kind === 'poem') {
+      for (const paper of ['light', 'dark', 'sepia']) {
+        await host.invoke('menu.trigger', { id: `theme-${paper}` });
+        await host.waitFor(`document.documentElement.dataset.deskTheme === "${paper}"`);
+        await shoot(host, paper === 'light' ? 'poem' : `poem-${paper}`);
+      }
+      await host.invoke('menu.trigger', { id: 'theme-light' });
+    }
+    await host.evaluate('document.querySelector(".piece-nav a").click()');
     await host.waitFor('document.querySelector("[data-route=home]")');
   }
   await host.waitFor('document.querySelectorAll("[data-piece-row][data-sync-state=synced]").length === 2', 60000);

@@ -125,6 +125,18 @@ export function MainScreen({ prefs, setPrefs, children }: MainScreenProps) {
   // Opening a piece closes the overlay sidebar.
   useEffect(() => setSidebarOverlay(false), [routeLocalId]);
 
+  // Escape, when nobody else took it, closes what floats over the page.
+  useEffect(() => {
+    if (!sidebarOverlay) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || event.defaultPrevented) return;
+      event.preventDefault();
+      setSidebarOverlay(false);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [sidebarOverlay]);
+
   const reports = useMemo<ScreenReports>(
     () => ({
       reportTrimming: (localId, isTrimming) =>

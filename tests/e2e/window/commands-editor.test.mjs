@@ -8,6 +8,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { origin, serviceSignIn, signInOnPage, startService } from './local-service.mjs';
 import { interfaceOrigin, startHost } from './host-harness.mjs';
+import { eventually, serviceCall } from './desk-devices.mjs';
 
 const body = '[data-editor] .ProseMirror';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -50,26 +51,6 @@ async function pressCtrl(host, letter) {
   const common = { modifiers: 2, key: letter, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
   await host.client.Input.dispatchKeyEvent({ type: 'rawKeyDown', ...common });
   await host.client.Input.dispatchKeyEvent({ type: 'keyUp', ...common });
-}
-
-async function serviceCall(token, method, path, payload) {
-  const response = await fetch(`${origin}${path}`, {
-    method,
-    headers: { authorization: `Bearer ${token}`, 'x-kovani-client': 'native', 'content-type': 'application/json' },
-    body: payload === undefined ? undefined : JSON.stringify(payload),
-  });
-  return { status: response.status, json: await response.json() };
-}
-
-/** Polls until `check` answers a value other than undefined or false. */
-async function eventually(check, what, timeoutMs = 30000) {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value !== undefined && value !== false) return value;
-    if (Date.now() > until) throw new Error(`never happened: ${what}`);
-    await sleep(100);
-  }
 }
 
 describe('commands, the menu and the editor host', () => {
@@ -258,5 +239,19 @@ describe('commands, the menu and the editor host', () => {
     await sleep(300);
     assert.equal(await bodyText(), before);
     assert.equal(before, elsewhere + mine);
+  });
+
+  test('in a narrow window the drafts wait behind a rail, and Escape closes them', async () => {
+    await host.invoke('window.setSize', { width: 800, height: 700 });
+    await host.waitFor('window.innerWidth < 900 && document.querySelector(".rail") && !document.querySelector(".sidebar-slot")');
+    // The open piece's conflict panel floats over the page instead of narrowing it.
+    await host.waitFor('document.querySelector(".panel-slot--overlay")');
+    await host.evaluate('document.querySelector(".rail__show").click()');
+    await host.waitFor('document.querySelector(".sidebar-slot--overlay [data-sidebar-row]")');
+    const escape = { key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27, nativeVirtualKeyCode: 27 };
+    await host.client.Input.dispatchKeyEvent({ type: 'rawKeyDown', ...escape });
+    await host.client.Input.dispatchKeyEvent({ type: 'keyUp', ...escape });
+    await host.waitFor('!document.querySelector(".sidebar-slot--overlay")');
+    await host.invoke('window.setSize', { width: 1280, height: 800 });
   });
 });

@@ -3,8 +3,8 @@
 // (http://localhost:3022). Two hosts with their own home folders are two devices of one account.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { origin, serviceSignIn, signInOnPage, startService } from './local-service.mjs';
-import { interfaceOrigin, startHost } from './host-harness.mjs';
+import { origin, serviceSignIn, startService } from './local-service.mjs';
+import { signedInDevice } from './desk-devices.mjs';
 
 const typed = 'the heron keeps its own counsel';
 
@@ -28,17 +28,6 @@ async function serviceEventually(check, timeoutMs = 60000) {
     if (Date.now() > until) throw new Error('the service never reached the expected state');
     await new Promise((resolve) => setTimeout(resolve, 250));
   }
-}
-
-/** Starts a device, forgets whatever session the shared keyring holds, and signs in on the page. */
-async function signedInDevice() {
-  const host = await startHost();
-  await host.invoke('token_clear', { origin });
-  await host.client.Page.navigate({ url: `${interfaceOrigin}/` });
-  await host.waitFor('location.pathname === "/sign-in"');
-  await signInOnPage(host);
-  await host.waitFor('location.pathname === "/" && document.querySelector("[data-route=home]")', 60000);
-  return host;
 }
 
 const rowsOf = (host) =>
@@ -144,7 +133,7 @@ describe('the desk syncs typed text', () => {
         `location.pathname.startsWith("/desk/") && location.pathname !== "/desk/${oldLocalId}" && !document.querySelector("[data-gone-banner]")`,
       );
       assert.equal(await host.evaluate('document.querySelector("[data-editor] .ProseMirror").textContent'), words);
-      assert.match(await host.evaluate('document.querySelector("[data-desk-notice]").textContent'), /^Kept as a new piece\./);
+      assert.match(await host.evaluate('document.querySelector(".status-line__sentence").textContent'), /^Kept as a new piece\./);
 
       // Once the service has it, it is back at the end of its book with its poem form.
       let keptId = null;

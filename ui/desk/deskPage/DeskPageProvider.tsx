@@ -1,15 +1,25 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useMatch } from "react-router";
+import { routePaths } from "../routePaths";
 import { useEngine, type HandOver } from "../session";
+import { StatusLine, type StatusSentence } from "../statusLine";
 
-// What the desk's views share: the notice line, and the piece open in the
-// editor (its hand-over, and a way to wait until the editor has let go of it).
+// What the desk's views share: the screen's sentence, and the piece open in the editor (its
+// hand-over, and a way to wait until the editor has let go of it).
 
-/** Notices clear after this long. */
-const NOTICE_MS = 12000;
+/** Polite sentences clear after this long. */
+export const POLITE_SENTENCE_MS = 12000;
+
+export interface SayOptions {
+  tone?: "polite" | "alert";
+  spokenOnly?: boolean;
+}
 
 export interface DeskPage {
-  /** Says a sentence in the desk's notice line. */
-  say(text: string): void;
+  /** Says a sentence on the status line. */
+  say(text: string, options?: SayOptions): void;
+  /** The sentence the status line shows, or null. */
+  sentence: StatusSentence | null;
   /** The editor registers the piece it shows; the answer unregisters it (the editor has let go). */
   registerOpenPiece(localId: string, handOver: HandOver): () => void;
   /** The hand-over of the piece when it is open in the editor, else null. */
@@ -18,32 +28,47 @@ export interface DeskPage {
   whenLetGo(localId: string): Promise<void>;
 }
 
+interface Said extends StatusSentence {
+  key: number;
+}
+
 const DeskPageContext = createContext<DeskPage | null>(null);
 
 export function DeskPageProvider({ children }: { children: ReactNode }) {
-  const [notice, setNotice] = useState<{ text: string; key: number } | null>(null);
-  const { registerOpenPiece, handOverOf, whenLetGo } = useEngine();
-  const said = useRef(0);
+  const { registerOpenPiece, handOverOf, whenLetGo, online } = useEngine();
+  const [said, setSaid] = useState<Said | null>(null);
+  const count = useRef(0);
+  const routeLocalId = useMatch(routePaths.desk)?.params.localId ?? null;
 
+  // A polite sentence goes after 12 seconds; an alert stays until another sentence replaces it.
   useEffect(() => {
-    if (notice === null) return;
-    const timer = setTimeout(() => setNotice((current) => (current?.key === notice.key ? null : current)), NOTICE_MS);
+    if (said === null || said.tone !== "polite") return;
+    const timer = setTimeout(() => setSaid((current) => (current?.key === said.key ? null : current)), POLITE_SENTENCE_MS);
     return () => clearTimeout(timer);
-  }, [notice]);
+  }, [said]);
 
-  const say = useCallback((text: string) => setNotice({ text, key: ++said.current }), []);
+  const say = useCallback((text: string, options: SayOptions = {}) => {
+    setSaid({ text, tone: options.tone ?? "polite", spokenOnly: options.spokenOnly ?? false, key: ++count.current });
+  }, []);
+  const sentence = useMemo<StatusSentence | null>(
+    () => (said === null ? null : { text: said.text, tone: said.tone, spokenOnly: said.spokenOnly }),
+    [said],
+  );
   // The open pieces live in the desk session, where closing and flushing find them.
   const page = useMemo<DeskPage>(
-    () => ({ say, registerOpenPiece, handOverOf, whenLetGo }),
-    [say, registerOpenPiece, handOverOf, whenLetGo],
+    () => ({ say, sentence, registerOpenPiece, handOverOf, whenLetGo }),
+    [say, sentence, registerOpenPiece, handOverOf, whenLetGo],
   );
 
   return (
     <DeskPageContext.Provider value={page}>
       {children}
-      <p className="desk-notice" role="status" aria-live="polite" data-desk-notice="">
-        {notice?.text ?? ""}
-      </p>
+      {/* A piece's view carries its own status line, with the piece's state. */}
+      {routeLocalId === null && (
+        <div className="desk-page__status">
+          <StatusLine sentence={sentence} online={online} />
+        </div>
+      )}
     </DeskPageContext.Provider>
   );
 }

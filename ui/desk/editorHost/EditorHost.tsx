@@ -21,6 +21,7 @@ import type { PieceRouteState } from "../gone/useGoneActions";
 import { deskPath } from "../routePaths";
 import { useReportTrimming } from "../screen/screenReports";
 import { StatusLine } from "../statusLine";
+import { useDeskPage } from "../deskPage/DeskPageProvider";
 import { useEngine } from "../session";
 import { adoptVersion } from "./adoptVersion";
 import { editorModes, intakeDecision } from "./editorModes";
@@ -45,6 +46,7 @@ interface Flags {
 
 export function EditorHost({ doc, focus }: { doc: StoredDocument; focus: OpenFocus }) {
   const session = useEngine();
+  const { sentence } = useDeskPage();
   const navigate = useNavigate();
   const books = useAccount().capability("books");
   const { localId, kind } = doc;
@@ -268,6 +270,7 @@ export function EditorHost({ doc, focus }: { doc: StoredDocument; focus: OpenFoc
       )}
       <div className="editor-host__status" data-over-limit={flags.overLimit ? "true" : "false"}>
         <StatusLine
+          sentence={sentence}
           piece={doc}
           text={screenDoc ?? doc.contentJson}
           online={session.online}

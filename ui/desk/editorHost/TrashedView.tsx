@@ -3,11 +3,14 @@ import { Link } from "react-router";
 import { useDeskApi } from "../../service/account/AccountProvider";
 import { displayTitle, holdsUnsentWork, textOfDocument, type StoredDocument } from "../../sync";
 import { routePaths } from "../routePaths";
+import { useDeskPage } from "../deskPage/DeskPageProvider";
 import { useEngine } from "../session";
+import { StatusLine } from "../statusLine";
 
 /** A piece in Trash, opened from a link or the history: its text, and the way back out. */
 export function TrashedView({ doc, inBook }: { doc: StoredDocument; inBook: boolean }) {
   const session = useEngine();
+  const { sentence } = useDeskPage();
   const api = useDeskApi();
   const [busy, setBusy] = useState(false);
   const [failed, setFailed] = useState(false);
@@ -48,6 +51,9 @@ export function TrashedView({ doc, inBook }: { doc: StoredDocument; inBook: bool
       </p>
       {failed && <p role="alert">Could not restore it just now. Try again in a moment.</p>}
       <div className="editor-host__plain">{textOfDocument(doc.contentJson)}</div>
+      <div className="editor-host__status">
+        <StatusLine sentence={sentence} online={session.online} />
+      </div>
     </div>
   );
 }

@@ -154,6 +154,8 @@ describe("the sign-in page with email and password", () => {
     expect(screen.getByLabelText("Password").getAttribute("type")).toBe("password");
     expect(screen.getByLabelText("Email").hasAttribute("required")).toBe(true);
     expect(screen.getByLabelText("Password").hasAttribute("required")).toBe(true);
+    // The caret waits in the email field.
+    expect(document.activeElement).toBe(screen.getByLabelText("Email"));
   });
 
   it("signs in with the trimmed email and the password as typed, then leaves for the desk", async () => {

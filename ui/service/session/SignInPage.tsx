@@ -151,6 +151,8 @@ export function SignInPage() {
               type="email"
               name="email"
               autoComplete="email"
+              // The writer's first keystroke on the page is their email.
+              autoFocus
               required
               value={email}
               onChange={(event) => setEmail(event.target.value)}
