@@ -1,4 +1,5 @@
 import { Editor } from "@tiptap/core";
+import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { buildSettings } from "../../platform/buildSettings";
@@ -31,6 +32,9 @@ import { createHandOver, type HandOverCommit } from "./handOver";
 // the desk, the new versions taken in without disturbing typing, and the commands an open
 // piece answers while it is shown.
 
+/** The status line's counts follow typing this far behind. */
+const STATUS_FOLLOW_MS = 250;
+
 /** Where the writer's focus goes when the piece opens. */
 export type OpenFocus = "end" | "title" | null;
 
@@ -62,6 +66,8 @@ export function EditorHost({ doc, focus }: { doc: StoredDocument; focus: OpenFoc
   const setFlag = (patch: Partial<Flags>) => setFlags((current) => ({ ...current, ...patch }));
   const [editor, setEditor] = useState<Editor | null>(null);
   const editorRef = useRef<Editor | null>(null);
+  const screenNode = useRef<ProseMirrorNode | null>(null);
+  const statusTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const mount = useRef<HTMLDivElement | null>(null);
   const titleField = useRef<HTMLInputElement | null>(null);
 
@@ -130,15 +136,23 @@ export function EditorHost({ doc, focus }: { doc: StoredDocument; focus: OpenFoc
       editorProps: { attributes: { role: "textbox", "aria-multiline": "true", "aria-label": label, spellcheck: "true" } },
       onUpdate: ({ editor: current, transaction }) => {
         if (transaction.getMeta("seed") === true) return;
-        const typed = current.getJSON() as DocumentJson;
-        setScreenDoc(typed);
-        handOver.typedBody(typed);
+        // Documents never change once made: the hand-over serialises this one only if it is
+        // committed, and the status line's counts follow a quarter second behind the keys.
+        const typed = current.state.doc;
+        handOver.typedBody(() => typed.toJSON() as DocumentJson);
+        screenNode.current = typed;
+        statusTimer.current ??= setTimeout(() => {
+          statusTimer.current = null;
+          setScreenDoc((screenNode.current?.toJSON() as DocumentJson | undefined) ?? null);
+        }, STATUS_FOLLOW_MS);
       },
     });
     editorRef.current = created;
     setEditor(created);
     if (initial.current.focus === "end") created.commands.focus("end");
     return () => {
+      if (statusTimer.current !== null) clearTimeout(statusTimer.current);
+      statusTimer.current = null;
       editorRef.current = null;
       setEditor(null);
       created.destroy();

@@ -58,6 +58,21 @@ describe("hand-over pacing", () => {
     expect(commits.map((commit) => commit.contentJson)).toEqual([doc("x".repeat(20)), doc("x".repeat(40))]);
   });
 
+  it("reads a typed document given as a function only when it commits, once", async () => {
+    const { handOver, commits } = rig();
+    let reads = 0;
+    for (const text of ["a", "ab", "abc"]) {
+      handOver.typedBody(() => {
+        reads++;
+        return doc(text);
+      });
+    }
+    expect(reads).toBe(0);
+    await vi.advanceTimersByTimeAsync(400);
+    expect(reads).toBe(1);
+    expect(commits.map((commit) => commit.contentJson)).toEqual([doc("abc")]);
+  });
+
   it("sends title and text together", async () => {
     const { handOver, commits } = rig();
     handOver.typedTitle("Spring");

@@ -42,8 +42,11 @@ export interface HandOverOptions {
 export interface HandOver {
   /** Buffers a typed title; false when refused. */
   typedTitle(title: string): boolean;
-  /** Buffers a typed document; false when refused. */
-  typedBody(contentJson: DocumentJson): boolean;
+  /**
+   * Buffers a typed document; false when refused. A function is read only when the text is
+   * committed, so an editor need not serialise its whole document on every keystroke.
+   */
+  typedBody(contentJson: DocumentJson | (() => DocumentJson)): boolean;
   /** Replaces the buffer with what the desk holds, without marking anything unsent. */
   seed(from: { title?: string; contentJson?: DocumentJson }): void;
   /** Answers once any commit it started is done. */
@@ -69,7 +72,11 @@ export function createHandOver(options: HandOverOptions): HandOver {
   const setTimer = options.setTimeout ?? ((run, ms) => globalThis.setTimeout(run, ms));
   const clearTimer = options.clearTimeout ?? ((handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>));
   let title = options.title;
-  let contentJson = options.contentJson;
+  let typed: DocumentJson | (() => DocumentJson) = options.contentJson;
+  const contentNow = (): DocumentJson => {
+    if (typeof typed === "function") typed = typed();
+    return typed;
+  };
   let pending = false;
   let firstKeystrokeAt = 0;
   let timer: unknown = null;
@@ -82,7 +89,7 @@ export function createHandOver(options: HandOverOptions): HandOver {
   let lastWriteFailed = false;
   let refusedTooLong = false;
 
-  const overLimit = () => characterCount(contentJson) > options.limit;
+  const overLimit = () => characterCount(contentNow()) > options.limit;
 
   function setPending(next: boolean) {
     if (pending === next) return;
@@ -148,7 +155,7 @@ export function createHandOver(options: HandOverOptions): HandOver {
       written = await options.commit({
         localId: options.localId,
         title,
-        contentJson,
+        contentJson: contentNow(),
         ...(tooLong ? { overLimitOwed: true as const } : {}),
       });
     } catch {
@@ -178,14 +185,14 @@ export function createHandOver(options: HandOverOptions): HandOver {
     },
     typedBody(next) {
       if (!accepts()) return false;
-      contentJson = next;
+      typed = next;
       markTyped();
       return true;
     },
     seed(from) {
       if (disposed) return;
       if (from.title !== undefined) title = from.title;
-      if (from.contentJson !== undefined) contentJson = from.contentJson;
+      if (from.contentJson !== undefined) typed = from.contentJson;
     },
     async setReadOnly(next, { handOverFirst = false } = {}) {
       if (next && !readOnly && handOverFirst) await commit({ evenOverLimit: true });
