@@ -72,6 +72,16 @@ export interface MenuContext {
 
 const separator: PredefinedItem = { type: "predefined", name: "Separator" };
 const predefined = (name: PredefinedName): PredefinedItem => ({ type: "predefined", name });
+/** The system's editing items, first in every Edit menu. */
+const systemEditItems: MenuNode[] = [
+  predefined("Undo"),
+  predefined("Redo"),
+  separator,
+  predefined("Cut"),
+  predefined("Copy"),
+  predefined("Paste"),
+  predefined("SelectAll"),
+];
 const submenu = (text: string, items: MenuNode[]): Submenu => ({ type: "submenu", id: `menu:${text}`, text, items });
 
 export function aboutItem(serviceHost: string): PredefinedItem {
@@ -156,13 +166,7 @@ export function buildMenuTree(context: MenuContext): MenuNode[] {
       item("close-window", "Close window", true, "CmdOrCtrl+W"),
     ]),
     submenu("Edit", [
-      predefined("Undo"),
-      predefined("Redo"),
-      separator,
-      predefined("Cut"),
-      predefined("Copy"),
-      predefined("Paste"),
-      predefined("SelectAll"),
+      ...systemEditItems,
       separator,
       item("bold", "Bold", open, "CmdOrCtrl+B"),
       item("italic", "Italic", open, "CmdOrCtrl+I"),
@@ -218,15 +222,7 @@ export function minimalMenuTree(context: Omit<MenuContext, "state" | "bus"> & { 
   }
   return [
     submenu("Kovani", [aboutItem(context.serviceHost), separator, predefined("Hide"), separator, predefined("Quit")]),
-    submenu("Edit", [
-      predefined("Undo"),
-      predefined("Redo"),
-      separator,
-      predefined("Cut"),
-      predefined("Copy"),
-      predefined("Paste"),
-      predefined("SelectAll"),
-    ]),
+    submenu("Edit", systemEditItems),
     submenu("Window", [predefined("Minimize")]),
   ];
 }
