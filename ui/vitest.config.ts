@@ -13,10 +13,13 @@ export default defineConfig({
       "sync/**/*.test.{ts,tsx}",
       "desk/**/*.test.{ts,tsx}",
       "inspector/**/*.test.{ts,tsx}",
+      "controls/**/*.test.{ts,tsx}",
       "assets/**/*.test.ts",
     ],
     restoreMocks: true,
-    // The stylesheet tests read kovani.css?raw, which is empty unless CSS is processed.
-    css: { include: [/kovani\.css/] },
+    // Fills the one browser API the controls' library needs and jsdom lacks.
+    setupFiles: ["./controls/testEnvironment.ts"],
+    // The stylesheet tests read kovani.css and tokens.css with ?raw, which is empty unless CSS is processed.
+    css: { include: [/(kovani|tokens)\.css/] },
   },
 });

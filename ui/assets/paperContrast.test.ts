@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
-import stylesheet from "./kovani.css?raw";
+import stylesheet from "./tokens.css?raw";
 
-// Every paper keeps its text readable: the text colours of the stylesheet's tokens meet the
-// WCAG AA contrast ratio (4.5:1) against the surfaces they are set on.
+// Every paper keeps its text readable: the text colours of the tokens meet the WCAG AA
+// contrast ratio (4.5:1) against the surfaces they are set on, and the focus ring stands out
+// (3:1) from every surface it can be drawn on.
 
 /** The custom properties of the rule whose selector list contains `selector`. */
 function paperTokens(selector: string): Map<string, string> {
@@ -40,7 +41,11 @@ const pairs = [
   ["--desk-ink", "--desk-paper"] as const,
   ["--desk-ink-muted", "--desk-paper"] as const,
   ["--color-diff-removed-ink", "--color-diff-removed"] as const,
+  // The labels of the primary and danger buttons on their fills.
+  ["--color-on-accent", "--color-accent-strong"] as const,
+  ["--color-on-accent", "--color-status-error-ink"] as const,
 ];
+const rings = [...surfaces, "--desk-paper"].map((surface) => ["--focus-ring-color", surface] as const);
 
 describe.each([':root[data-desk-theme="light"]', ':root[data-desk-theme="dark"]', ':root[data-desk-theme="sepia"]'])(
   "the paper %s",
@@ -52,6 +57,13 @@ describe.each([':root[data-desk-theme="light"]', ':root[data-desk-theme="dark"]'
       expect(ink, `${text} is not set`).toMatch(/^#[0-9a-f]{3,8}$/i);
       expect(ground, `${surface} is not set`).toMatch(/^#[0-9a-f]{3,8}$/i);
       expect(contrast(ink!, ground!)).toBeGreaterThanOrEqual(4.5);
+    });
+    it.each(rings)("%s on %s stands out at 3:1", (ring, surface) => {
+      const line = tokens.get(ring);
+      const ground = tokens.get(surface);
+      expect(line, `${ring} is not set`).toMatch(/^#[0-9a-f]{3,8}$/i);
+      expect(ground, `${surface} is not set`).toMatch(/^#[0-9a-f]{3,8}$/i);
+      expect(contrast(line!, ground!)).toBeGreaterThanOrEqual(3);
     });
   },
 );

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { fontFaces, latinCodePoints } from "./fonts/fontFaces";
 import stylesheet from "./kovani.css?raw";
+import tokens from "./tokens.css?raw";
 import startPage from "./index.html?raw";
 
 // The start page, the stylesheet and the font build each name the same font
@@ -103,21 +104,21 @@ describe("stylesheet", () => {
     ["dark", ':root[data-desk-theme="dark"]', "dark", 0.72],
     ["sepia", ':root[data-desk-theme="sepia"]', "light", 0.8],
   ];
-  const lightVariables = themeVariables(stylesheet, themes[0]?.[1] ?? "");
+  const lightVariables = themeVariables(tokens, themes[0]?.[1] ?? "");
 
   it.each(themes)("%s defines every paper variable that light does", (_theme, selector) => {
-    expect(Array.from(themeVariables(stylesheet, selector).keys()).sort()).toEqual(Array.from(lightVariables.keys()).sort());
+    expect(Array.from(themeVariables(tokens, selector).keys()).sort()).toEqual(Array.from(lightVariables.keys()).sort());
   });
 
   it.each(themes)("%s sets color-scheme %s", (_theme, selector, scheme) => {
     const escaped = selector.replace(/[[\]"]/g, "\\$&").replace(/\s+/g, "\\s*");
-    expect(new RegExp(`${escaped}\\s*{[^}]*color-scheme:\\s*${scheme};`).test(stylesheet)).toBe(true);
+    expect(new RegExp(`${escaped}\\s*{[^}]*color-scheme:\\s*${scheme};`).test(tokens)).toBe(true);
   });
 
   it.each(themes)(
     "%s writes out --control-edge as the muted ink mixed into raised surface",
     (_theme, selector, _scheme, share) => {
-      const variables = themeVariables(stylesheet, selector);
+      const variables = themeVariables(tokens, selector);
       const muted = rgb(variables.get("--color-ink-muted") ?? "");
       const raised = rgb(variables.get("--color-surface-raised") ?? "");
       const edge = rgb(variables.get("--control-edge") ?? "");

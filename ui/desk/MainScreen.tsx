@@ -1,61 +1,19 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { useLocation, useMatch, useNavigate } from "react-router";
+import { Button } from "../controls";
 import { shortcutLabel } from "../platform/platformKind";
-import { useAccount } from "../service/account/AccountProvider";
-import { creditsSummary } from "../service/account/creditsSummary";
-import { useSignInNotice } from "../service/session/NativeSignInProvider";
-import { useAuth } from "../service/session/AuthProvider";
 import { lengthLimit } from "../sync";
 import { useDeskCommands } from "./commands";
 import { ConflictPanel, keepMine, takeTheirs } from "./conflict";
 import { deskPath, routePaths } from "./routePaths";
+import { useAccount } from "../service/account/AccountProvider";
+import { AccountFooter } from "./screen/AccountFooter";
 import { frameLayout, conflictPanelWidth, type ScreenPrefs, type SetScreenPrefs } from "./screen/screenPrefs";
 import { ScreenReportsContext, type ScreenReports } from "./screen/screenReports";
 import { SidebarList } from "./screen/SidebarList";
+import { WebNotice } from "./screen/WebNotice";
 import { useEngine } from "./session";
 import { useMainScreenCommands } from "./useMainScreenCommands";
-
-/** Polite sentences clear after this long. */
-const politeSentenceMs = 12000;
-
-const planNames: Record<string, string> = {
-  free: "Free",
-  starter: "Starter",
-  plus: "Plus",
-  pro: "Pro",
-  student: "Student",
-  teacher: "Teacher",
-};
-
-/** The account's plan and credits, plainly, until the status line carries them. */
-function AccountSummary() {
-  const account = useAccount();
-  const credits = creditsSummary(account);
-  if (account.status === "loading") return <p className="meta">Reading your account…</p>;
-  if (account.account === null) return <p className="meta">Your account could not be read just now.</p>;
-  return (
-    <p className="main-screen__account" data-plan={account.account.plan}>
-      <span>{planNames[account.account.plan] ?? account.account.plan} plan</span>
-      {credits !== null && <span> · {credits.label}</span>}
-      {credits?.refreshes !== undefined && <span> · {credits.refreshes}</span>}
-    </p>
-  );
-}
-
-/** The sign-in notice, said politely and cleared after 12 seconds. */
-function SentenceLine() {
-  const { notice, dismiss } = useSignInNotice();
-  useEffect(() => {
-    if (notice === null) return;
-    const timer = setTimeout(() => dismiss(notice.key), politeSentenceMs);
-    return () => clearTimeout(timer);
-  }, [notice, dismiss]);
-  return (
-    <p className="main-screen__sentence" aria-live="polite">
-      {notice?.text ?? ""}
-    </p>
-  );
-}
 
 /** The window's inner width, followed on resize. */
 function useWindowWidth(): number {
@@ -98,12 +56,12 @@ export interface MainScreenProps {
  * panel, with the screen's commands and the conflict panel of the open piece.
  */
 export function MainScreen({ prefs, setPrefs, children }: MainScreenProps) {
-  const { signOut } = useAuth();
   const session = useEngine();
   const books = useAccount().capability("books");
   const { bus } = useDeskCommands();
   const windowWidth = useWindowWidth();
   const [sidebarOverlay, setSidebarOverlay] = useState(false);
+  const [webNotice, setWebNotice] = useState(false);
   const [trimming, setTrimming] = useState<string | null>(null);
   const routeLocalId = useMatch(routePaths.desk)?.params.localId ?? null;
   const openDoc = routeLocalId === null ? null : (session.documents.find((doc) => doc.localId === routeLocalId) ?? null);
@@ -119,23 +77,25 @@ export function MainScreen({ prefs, setPrefs, children }: MainScreenProps) {
       else setPrefs({ sidebarCollapsed: !prefs.sidebarCollapsed });
     },
     setSidebarWidth: (sidebarWidth) => setPrefs({ sidebarWidth, sidebarCollapsed: false }),
+    showWebNotice: () => setWebNotice(true),
   });
   useLastOpenPiece(prefs, setPrefs, openDoc === null || openDoc.deletedAt != null ? null : openDoc.localId);
 
   // Opening a piece closes the overlay sidebar.
   useEffect(() => setSidebarOverlay(false), [routeLocalId]);
 
-  // Escape, when nobody else took it, closes what floats over the page.
+  // Escape, when nobody else took it, closes what floats over the page, one thing at a time.
   useEffect(() => {
-    if (!sidebarOverlay) return;
+    if (!webNotice && !sidebarOverlay) return;
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== "Escape" || event.defaultPrevented) return;
       event.preventDefault();
-      setSidebarOverlay(false);
+      if (webNotice) setWebNotice(false);
+      else setSidebarOverlay(false);
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [sidebarOverlay]);
+  }, [webNotice, sidebarOverlay]);
 
   const reports = useMemo<ScreenReports>(
     () => ({
@@ -183,31 +143,23 @@ export function MainScreen({ prefs, setPrefs, children }: MainScreenProps) {
       <div className="app-shell main-screen" style={shellStyle} data-narrow={layout.narrow ? "true" : "false"}>
         {layout.rail ? (
           <div className="rail">
-            <button
-              type="button"
+            <Button
+              variant="quiet"
               className="rail__show"
               aria-label={railLabel}
               title={railLabel}
-              onClick={() => bus.run("toggle-sidebar")}
+              onPress={() => bus.run("toggle-sidebar")}
             >
               ≡
-            </button>
+            </Button>
           </div>
         ) : (
           <aside className="sidebar-slot" style={{ width: prefs.sidebarWidth }}>
             <SidebarList />
+            <AccountFooter />
           </aside>
         )}
-        <div className="app-shell__page">
-          <header className="main-screen__head">
-            <AccountSummary />
-            <button type="button" className="main-screen__sign-out" onClick={() => void signOut()}>
-              Sign out
-            </button>
-          </header>
-          {children}
-          <SentenceLine />
-        </div>
+        <div className="app-shell__page">{children}</div>
         {panel !== null && (
           <aside
             className={`panel-slot${layout.overlayPanels ? " panel-slot--overlay" : ""}`}
@@ -220,8 +172,10 @@ export function MainScreen({ prefs, setPrefs, children }: MainScreenProps) {
         {layout.narrow && sidebarOverlay && (
           <aside className="sidebar-slot sidebar-slot--overlay" style={{ width: prefs.sidebarWidth }}>
             <SidebarList onOpen={() => setSidebarOverlay(false)} />
+            <AccountFooter />
           </aside>
         )}
+        {webNotice && <WebNotice onClose={() => setWebNotice(false)} />}
       </div>
     </ScreenReportsContext.Provider>
   );

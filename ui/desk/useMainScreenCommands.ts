@@ -11,14 +11,20 @@ export interface MainScreenCommandOptions {
   openDoc: StoredDocument | null;
   toggleSidebar: () => void;
   setSidebarWidth: (width: number) => void;
+  showWebNotice: () => void;
 }
 
 /**
  * The desk-wide commands the main screen answers (priority 0, so an open piece's own handlers
  * win): new pieces, saving everything now, closing the window through the desk's close flow,
- * setting the open piece aside and the sidebar's place and width.
+ * setting the open piece aside, the sidebar's place and width, and where Kovani is on the web.
  */
-export function useMainScreenCommands({ openDoc, toggleSidebar, setSidebarWidth }: MainScreenCommandOptions): void {
+export function useMainScreenCommands({
+  openDoc,
+  toggleSidebar,
+  setSidebarWidth,
+  showWebNotice,
+}: MainScreenCommandOptions): void {
   const session = useEngine();
   const navigate = useNavigate();
   const ready = session.status === "ready";
@@ -40,5 +46,6 @@ export function useMainScreenCommands({ openDoc, toggleSidebar, setSidebarWidth 
     "sidebar-narrow": () => setSidebarWidth(sidebarWidths.narrow),
     "sidebar-default": () => setSidebarWidth(sidebarWidths.default),
     "sidebar-wide": () => setSidebarWidth(sidebarWidths.wide),
+    "kovani-on-the-web": showWebNotice,
   });
 }

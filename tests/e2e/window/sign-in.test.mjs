@@ -61,7 +61,7 @@ async function storedSession(host) {
 }
 
 const onDesk = (host) =>
-  host.waitFor('location.pathname === "/" && document.querySelector(".main-screen__account[data-plan=plus]")', 60000);
+  host.waitFor('location.pathname === "/" && document.querySelector(".sidebar-slot__account[data-plan=plus]")', 60000);
 
 const messageIs = (host, text) =>
   host.waitFor(`document.querySelector(".signin__message")?.textContent === ${JSON.stringify(text)}`);
@@ -120,7 +120,7 @@ describe('signing in to the desk', () => {
       await onDesk(host);
       assert.deepEqual(await storedSession(host), stored);
 
-      await host.evaluate('document.querySelector(".main-screen__sign-out").click()');
+      await host.evaluate('document.querySelector(".sidebar-slot__sign-out").click()');
       await host.waitFor('location.pathname === "/sign-in"');
       assert.equal(await storedSession(host), null);
       // The service was told: the old token no longer opens the account.
@@ -164,7 +164,7 @@ describe('signing in to the desk', () => {
       // Delivered once more while signed in: nothing changes, and the writer is told.
       assert.equal(await launchAgain(browser.home, [callback]), 0);
       await host.waitFor(
-        `document.querySelector(".main-screen__sentence")?.textContent === ${JSON.stringify(sentences.alreadySignedIn)}`,
+        `document.querySelector(".status-line__sentence")?.textContent === ${JSON.stringify(sentences.alreadySignedIn)}`,
       );
       assert.equal(service.answered('POST', '/api/v1/auth/native/exchange/') - exchangesBefore, 1);
       assert.deepEqual(await storedSession(host), stored);
@@ -197,7 +197,7 @@ describe('signing in to the desk', () => {
       assert.equal(await launchAgain(browser.home, [answer.headers.get('location')]), 0);
       await onDesk(host);
       assert.equal((await storedSession(host)).userId, account.userId);
-      await host.evaluate('document.querySelector(".main-screen__sign-out").click()');
+      await host.evaluate('document.querySelector(".sidebar-slot__sign-out").click()');
       await host.waitFor('location.pathname === "/sign-in"');
 
       // The browser opened for Google now must be the first one: one that the sign-in link had

@@ -74,6 +74,19 @@ describe("menu tree", () => {
     expect(find(tree, id).text).toBe(text);
   });
 
+  it.each<{ name: string; id: CommandId; handled: boolean; withBus: boolean; text: string }>([
+    { name: "a view not built yet", id: "quick-open", handled: false, withBus: true, text: "Quick open — Soon" },
+    { name: "an export not built yet", id: "export-pdf", handled: false, withBus: true, text: "PDF — Soon" },
+    { name: "a view once something handles it", id: "quick-open", handled: true, withBus: true, text: "Quick open" },
+    { name: "a built command nobody handles now", id: "bold", handled: false, withBus: true, text: "Bold" },
+    { name: "a view not built yet, on the sign-in menu", id: "quick-open", handled: false, withBus: false, text: "Quick open" },
+  ])("labels $name as $text", ({ id, handled, withBus, text }) => {
+    const bus = withBus ? busHandling(handled ? [id] : []) : null;
+    const item = find(buildMenuTree({ ...base, state: defaultMenuState, bus }), id);
+    expect(item.text).toBe(text);
+    if (text.endsWith("Soon")) expect(item.enabled).toBe(false);
+  });
+
   it("checks the current paper only", () => {
     const tree = buildMenuTree({ ...base, state: { ...defaultMenuState, theme: "sepia" }, bus: null });
     expect(["theme-light", "theme-dark", "theme-sepia"].map((id) => find(tree, id).checked)).toEqual([false, false, true]);

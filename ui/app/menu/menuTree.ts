@@ -1,5 +1,5 @@
 import type { CommandBus, CommandId, MenuState, MenuTheme } from "../../desk/commands";
-import { defaultMenuState } from "../../desk/commands";
+import { commandsComingSoon, defaultMenuState } from "../../desk/commands";
 import type { PlatformKind } from "../../platform/platformKind";
 
 // The application menu as a tree, from the desk's menu state and the commands the bus
@@ -99,16 +99,31 @@ export function aboutItem(serviceHost: string): PredefinedItem {
   };
 }
 
+/** An item the desk does not offer yet, said so in its label. */
+export function soonText(text: string): string {
+  return `${text} — Soon`;
+}
+
 /** The whole application menu for the desk's state. */
 export function buildMenuTree(context: MenuContext): MenuNode[] {
   const { state, bus, platform, production } = context;
   const macos = platform === "macos";
+  // An item of a view not built yet says so while nobody handles it (not on the sign-in menu).
+  const label = (id: CommandId, text: string) =>
+    bus !== null && !bus.has(id) && commandsComingSoon.has(id) ? soonText(text) : text;
   const item = (id: CommandId, text: string, condition = true, accelerator?: string): CommandItem => ({
     type: "item",
     id,
-    text,
+    text: label(id, text),
     ...(accelerator === undefined ? {} : { accelerator }),
     enabled: bus !== null && bus.has(id) && condition,
+  });
+  // The export items follow the export state alone, not the bus.
+  const exportItem = (id: CommandId, text: string): CommandItem => ({
+    type: "item",
+    id,
+    text: label(id, text),
+    enabled: bus !== null && state.exportPiece,
   });
   const check = (id: CommandId, text: string, checked: boolean, condition = true): CommandItem => ({
     ...item(id, text, condition),
@@ -155,10 +170,7 @@ export function buildMenuTree(context: MenuContext): MenuNode[] {
       item("save-now", "Save now", true, "CmdOrCtrl+S"),
       separator,
       item("pin-version", "Pin version…", state.pinVersion),
-      submenu("Export", [
-        { type: "item", id: "export-docx", text: "DOCX", enabled: bus !== null && state.exportPiece },
-        { type: "item", id: "export-pdf", text: "PDF", enabled: bus !== null && state.exportPiece },
-      ]),
+      submenu("Export", [exportItem("export-docx", "DOCX"), exportItem("export-pdf", "PDF")]),
       separator,
       item("archive-poem", state.openDocumentArchived ? "Restore" : "Set aside", open),
       item("delete-piece", state.trashServed ? "Move to Trash" : "Delete…", state.deletePiece),

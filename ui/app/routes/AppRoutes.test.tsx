@@ -1,4 +1,4 @@
-import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setHostBridgeForTests } from "../../platform/host";
 import { App } from "../App";
@@ -153,6 +153,22 @@ describe("the session gate in the app", () => {
     expect(host.bridge.callsOf("http.send").map((call) => call.args.url)).not.toContain(
       "http://localhost:3022/api/v1/auth/native/exchange/",
     );
+  });
+
+  it("shows where Kovani is on the web from the Help menu, and Escape closes it", async () => {
+    host.bridge.handle("menu.set", (args) => ({ items: (args as { items: unknown[] }).items.length }));
+    host.bridge.handle("menu.patch", () => undefined);
+    const { container } = renderAt("/");
+    await routedView(container);
+    await waitFor(() => {
+      act(() => host.bridge.emit("menu:activated", { id: "kovani-on-the-web" }));
+      expect(screen.getByRole("dialog").textContent).toContain(
+        "Kovani on the web: http://localhost:3022 — open it in your browser.",
+      );
+    });
+    expect(document.activeElement?.textContent).toBe("Close");
+    fireEvent.keyDown(window, { key: "Escape" });
+    expect(screen.queryByRole("dialog")).toBeNull();
   });
 
   it("signs out from the main screen, clearing the vault and leaving for the sign-in page", async () => {

@@ -57,3 +57,40 @@ const known = new Set<string>(commandIds);
 export function isCommandId(value: string): value is CommandId {
   return known.has(value);
 }
+
+/**
+ * Commands whose views this build does not have yet. While nothing handles one, its menu item
+ * reads "Soon" instead of being silently greyed out.
+ */
+export const commandsComingSoon: ReadonlySet<CommandId> = new Set<CommandId>([
+  "new",
+  "new-project",
+  "pin-version",
+  "export-docx",
+  "export-pdf",
+  "delete-piece",
+  "passage-note",
+  "inspector",
+  "inspector-workshop",
+  "inspector-reports",
+  "inspector-craft",
+  "inspector-scaffold",
+  "inspector-revisions",
+  "inspector-share",
+  "submit-rate",
+  "submit-check",
+  "submit-analyze",
+  "read-aloud",
+  "toggle-gutter",
+  "toggle-rhyme-colours",
+  "scansion-line",
+  "inspector-narrow",
+  "inspector-default",
+  "inspector-wide",
+  "versions",
+  "quick-open",
+  "go-progress",
+  "go-arc",
+  "check-updates",
+  "toggle-auto-updates",
+]);

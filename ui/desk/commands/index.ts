@@ -1,6 +1,6 @@
 // The desk's commands: the bus the menu, the shortcuts and buttons run them through, and the
 // menu state the desk's views publish.
-export { commandIds, isCommandId, type CommandId } from "./commandIds";
+export { commandIds, commandsComingSoon, isCommandId, type CommandId } from "./commandIds";
 export { createCommandBus, type CommandAction, type CommandBus, type CommandHandlers } from "./commandBus";
 export {
   createMenuStateStore,

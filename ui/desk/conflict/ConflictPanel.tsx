@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useState } from "react";
+import { Button } from "../../controls";
 import { devicePhrase, platformKind, type PlatformKind } from "../../platform/platformKind";
 import { documentsEqual, normaliseTitle, textOfDocument, type DocumentJson, type StoredDocument } from "../../sync";
 import {
@@ -180,27 +181,26 @@ export function ConflictPanel({
             {noteText(current.note, device, limit)}
           </p>
         )}
-        <button
-          type="button"
+        <Button
+          variant="primary"
           className="conflict-panel__action conflict-panel__action--primary"
-          disabled={running !== null || length.trimming}
+          isDisabled={running !== null || length.trimming}
           aria-busy={running === "keep_mine" ? true : undefined}
-          onClick={() => void choose("keep_mine")}
+          onPress={() => void choose("keep_mine")}
         >
           {running === "keep_mine" && <BusyMark />}
           {KEEP_ACTION}
-        </button>
+        </Button>
         {length.tooLong && <p className="conflict-panel__sentence">{cutSentence(length)}</p>}
-        <button
-          type="button"
+        <Button
           className="conflict-panel__action"
-          disabled={running !== null || choiceFacts.onlyMine || length.trimming}
+          isDisabled={running !== null || choiceFacts.onlyMine || length.trimming}
           aria-busy={running === "keep_server" ? true : undefined}
-          onClick={() => void choose("keep_server")}
+          onPress={() => void choose("keep_server")}
         >
           {running === "keep_server" && <BusyMark />}
           {USE_OTHER_ACTION}
-        </button>
+        </Button>
         {replace !== null && <p className="conflict-panel__sentence">{replace}</p>}
         <p className="conflict-panel__sentence conflict-panel__sentence--quiet">{HISTORY_SENTENCE}</p>
       </div>
@@ -256,9 +256,9 @@ function VersionCard({ side, label, time, newer, title, text, lines }: VersionCa
         </ol>
       )}
       {text !== "" && !showAll && lines.length > CARD_PREVIEW_LINES && (
-        <button type="button" className="conflict-panel__show-all" onClick={() => setShowAll(true)}>
+        <Button variant="quiet" size="small" className="conflict-panel__show-all" onPress={() => setShowAll(true)}>
           {SHOW_ALL}
-        </button>
+        </Button>
       )}
     </article>
   );

@@ -1,19 +1,21 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { useMatch } from "react-router";
+import { useLocation, useMatch } from "react-router";
+import { useSignInNotice } from "../../service/session/NativeSignInProvider";
 import { routePaths } from "../routePaths";
 import { useEngine, type HandOver } from "../session";
-import { StatusLine, type StatusSentence } from "../statusLine";
+import { StatusLine, useAccountFigures, type StatusSentence } from "../statusLine";
+import {
+  makeSentence,
+  POLITE_SENTENCE_MS,
+  routeSubject,
+  sentenceAfter,
+  type SayOptions,
+  type ScreenView,
+  type Sentence,
+} from "./screenSentence";
 
 // What the desk's views share: the screen's sentence, and the piece open in the editor (its
 // hand-over, and a way to wait until the editor has let go of it).
-
-/** Polite sentences clear after this long. */
-export const POLITE_SENTENCE_MS = 12000;
-
-export interface SayOptions {
-  tone?: "polite" | "alert";
-  spokenOnly?: boolean;
-}
 
 export interface DeskPage {
   /** Says a sentence on the status line. */
@@ -28,28 +30,46 @@ export interface DeskPage {
   whenLetGo(localId: string): Promise<void>;
 }
 
-interface Said extends StatusSentence {
-  key: number;
-}
-
 const DeskPageContext = createContext<DeskPage | null>(null);
 
 export function DeskPageProvider({ children }: { children: ReactNode }) {
-  const { registerOpenPiece, handOverOf, whenLetGo, online } = useEngine();
-  const [said, setSaid] = useState<Said | null>(null);
+  const { registerOpenPiece, handOverOf, whenLetGo, online, documents } = useEngine();
+  const [said, setSaid] = useState<Sentence | null>(null);
   const count = useRef(0);
   const routeLocalId = useMatch(routePaths.desk)?.params.localId ?? null;
+  const subject = routeSubject(useLocation().pathname);
+  const editedAt = routeLocalId === null ? null : (documents.find((doc) => doc.localId === routeLocalId)?.editedAt ?? null);
 
-  // A polite sentence goes after 12 seconds; an alert stays until another sentence replaces it.
+  // Moving to another piece or book, or editing the open piece, ends what was said about it.
+  const shown = useRef<ScreenView>({ subject, editedAt });
+  useEffect(() => {
+    const before = shown.current;
+    const after = { subject, editedAt };
+    shown.current = after;
+    setSaid((current) => sentenceAfter(current, before, after));
+  }, [subject, editedAt]);
+
+  // A polite sentence goes after 12 seconds; an alert stays until something above ends it.
   useEffect(() => {
     if (said === null || said.tone !== "polite") return;
     const timer = setTimeout(() => setSaid((current) => (current?.key === said.key ? null : current)), POLITE_SENTENCE_MS);
     return () => clearTimeout(timer);
   }, [said]);
 
+  const subjectRef = useRef(subject);
+  subjectRef.current = subject;
   const say = useCallback((text: string, options: SayOptions = {}) => {
-    setSaid({ text, tone: options.tone ?? "polite", spokenOnly: options.spokenOnly ?? false, key: ++count.current });
+    setSaid(makeSentence(text, options, subjectRef.current, ++count.current));
   }, []);
+
+  // The screen's own notices (a sign-in link while signed in) are moved into the sentence.
+  const { notice, dismiss } = useSignInNotice();
+  useEffect(() => {
+    if (notice === null) return;
+    say(notice.text, { owner: "shell" });
+    dismiss(notice.key);
+  }, [notice, dismiss, say]);
+
   const sentence = useMemo<StatusSentence | null>(
     () => (said === null ? null : { text: said.text, tone: said.tone, spokenOnly: said.spokenOnly }),
     [said],
@@ -60,13 +80,14 @@ export function DeskPageProvider({ children }: { children: ReactNode }) {
     [say, sentence, registerOpenPiece, handOverOf, whenLetGo],
   );
 
+  const accountFigures = useAccountFigures();
   return (
     <DeskPageContext.Provider value={page}>
       {children}
       {/* A piece's view carries its own status line, with the piece's state. */}
       {routeLocalId === null && (
         <div className="desk-page__status">
-          <StatusLine sentence={sentence} online={online} />
+          <StatusLine sentence={sentence} online={online} {...accountFigures} />
         </div>
       )}
     </DeskPageContext.Provider>

@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { useNavigate } from "react-router";
+import { Button } from "../../controls";
 import { deskPath } from "../routePaths";
 import { displayTitle, isGone, type PieceKind, type StoredDocument } from "../../sync";
 import { DeleteFromDesk } from "../gone/DeleteFromDesk";
@@ -25,10 +26,10 @@ function GoneRowTail({ doc }: { doc: StoredDocument }) {
         {" "}
         · {GONE_CHIP} · {goneRowMarker(doc)}
       </span>
-      <button type="button" aria-label={keepActionName(doc)} onClick={() => void actions.keep(doc.localId)}>
+      <Button size="small" aria-label={keepActionName(doc)} onPress={() => void actions.keep(doc.localId)}>
         {KEEP_ACTION}
-      </button>
-      <DeleteFromDesk doc={doc} onConfirmed={() => void actions.remove(doc.localId)} />
+      </Button>
+      <DeleteFromDesk doc={doc} size="small" onConfirmed={() => void actions.remove(doc.localId)} />
     </>
   );
 }
@@ -54,12 +55,12 @@ export function HomeView() {
     <section data-route="home">
       <h1>Your desk</h1>
       <div className="desk-home__actions">
-        <button type="button" data-new-piece="poem" disabled={!ready || creating} onClick={() => void create("poem")}>
+        <Button data-new-piece="poem" isDisabled={!ready || creating} onPress={() => void create("poem")}>
           New poem
-        </button>
-        <button type="button" data-new-piece="story" disabled={!ready || creating} onClick={() => void create("story")}>
+        </Button>
+        <Button data-new-piece="story" isDisabled={!ready || creating} onPress={() => void create("story")}>
           New story
-        </button>
+        </Button>
       </div>
       <ul className="desk-home__pieces">
         {engine.documents.map((doc) => (

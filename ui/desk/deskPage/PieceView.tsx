@@ -1,5 +1,6 @@
 import { useEffect } from "react";
 import { Link, useLocation, useNavigate, useParams } from "react-router";
+import { Button } from "../../controls";
 import { isGone } from "../../sync";
 import { EditorHost, type OpenFocus } from "../editorHost/EditorHost";
 import { TrashedView } from "../editorHost/TrashedView";
@@ -39,9 +40,7 @@ export function PieceView() {
     content = (
       <div className="editor-host editor-host--missing">
         <p>That draft is not on this device.</p>
-        <button type="button" onClick={() => navigate(routePaths.home)}>
-          Back to your desk
-        </button>
+        <Button onPress={() => navigate(routePaths.home)}>Back to your desk</Button>
       </div>
     );
   }

@@ -21,7 +21,7 @@ import { GoneBanner } from "../gone/GoneBanner";
 import type { PieceRouteState } from "../gone/useGoneActions";
 import { deskPath } from "../routePaths";
 import { useReportTrimming } from "../screen/screenReports";
-import { StatusLine } from "../statusLine";
+import { StatusLine, useAccountFigures } from "../statusLine";
 import { useDeskPage } from "../deskPage/DeskPageProvider";
 import { useEngine } from "../session";
 import { adoptVersion } from "./adoptVersion";
@@ -53,6 +53,7 @@ export function EditorHost({ doc, focus }: { doc: StoredDocument; focus: OpenFoc
   const { sentence } = useDeskPage();
   const navigate = useNavigate();
   const books = useAccount().capability("books");
+  const accountFigures = useAccountFigures();
   const { localId, kind } = doc;
   const limit = lengthLimit(kind, books);
   const supported = useMemo(() => isSupportedDocument(doc.contentJson, kind), [doc.contentJson, kind]);
@@ -293,6 +294,7 @@ export function EditorHost({ doc, focus }: { doc: StoredDocument; focus: OpenFoc
           saveFailed={flags.saveFailed}
           overLimit={flags.overLimit}
           limit={limit}
+          {...accountFigures}
         />
       </div>
     </div>

@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { Link } from "react-router";
+import { Button } from "../../controls";
 import { useDeskApi } from "../../service/account/AccountProvider";
 import { displayTitle, holdsUnsentWork, textOfDocument, type StoredDocument } from "../../sync";
 import { routePaths } from "../routePaths";
@@ -38,14 +39,14 @@ export function TrashedView({ doc, inBook }: { doc: StoredDocument; inBook: bool
       <p>This {word} is in Trash.</p>
       {holdsUnsentWork(doc) && <p className="meta">In Trash — unsent changes</p>}
       <p className="editor-host__actions">
-        <button
-          type="button"
-          disabled={blocked !== null || busy || id === null}
+        <Button
+          variant="primary"
+          isDisabled={blocked !== null || busy || id === null}
           title={blocked ?? undefined}
-          onClick={() => void restore()}
+          onPress={() => void restore()}
         >
           Restore
-        </button>
+        </Button>
         {blocked !== null && <span className="meta"> {blocked}</span>}
         <Link to={routePaths.trash}>See Trash</Link>
       </p>

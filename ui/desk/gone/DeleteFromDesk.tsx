@@ -1,53 +1,47 @@
-import { useEffect, useRef, useState } from "react";
+import { Button, Dialog, DialogActions, DialogTrigger, type ButtonSize } from "../../controls";
 import type { StoredDocument } from "../../sync";
 import { DELETE_ACTION, DELETE_CONFIRM_BODY, deleteActionName, deleteConfirmTitle } from "./goneMessages";
-
-/** Asks before a gone piece's only copy is deleted from this desk. */
-function ConfirmDelete({ doc, onDelete, onCancel }: { doc: StoredDocument; onDelete: () => void; onCancel: () => void }) {
-  const cancel = useRef<HTMLButtonElement | null>(null);
-  // The safe answer takes the focus.
-  useEffect(() => cancel.current?.focus(), []);
-  const titleId = `confirm-delete-${doc.localId}`;
-  return (
-    <div className="confirm-delete" role="alertdialog" aria-modal="true" aria-labelledby={titleId}>
-      <h2 id={titleId}>{deleteConfirmTitle(doc)}</h2>
-      <p>{DELETE_CONFIRM_BODY}</p>
-      <button type="button" onClick={onDelete}>
-        Delete
-      </button>
-      <button type="button" ref={cancel} onClick={onCancel}>
-        Cancel
-      </button>
-    </div>
-  );
-}
 
 /** "Delete from this desk…": asks first, and calls onConfirmed once the writer said Delete. */
 export function DeleteFromDesk({
   doc,
   disabled = false,
+  size,
   onConfirmed,
 }: {
   doc: StoredDocument;
   disabled?: boolean;
+  size?: ButtonSize;
   onConfirmed: () => void;
 }) {
-  const [confirming, setConfirming] = useState(false);
   return (
-    <>
-      <button type="button" aria-label={deleteActionName(doc)} disabled={disabled} onClick={() => setConfirming(true)}>
+    <DialogTrigger>
+      <Button size={size} aria-label={deleteActionName(doc)} isDisabled={disabled}>
         {DELETE_ACTION}
-      </button>
-      {confirming && (
-        <ConfirmDelete
-          doc={doc}
-          onCancel={() => setConfirming(false)}
-          onDelete={() => {
-            setConfirming(false);
-            onConfirmed();
-          }}
-        />
-      )}
-    </>
+      </Button>
+      {/* The only copy goes: an alert dialog that a stray press outside does not close. */}
+      <Dialog role="alertdialog" title={deleteConfirmTitle(doc)} className="confirm-delete">
+        {(close) => (
+          <>
+            <p>{DELETE_CONFIRM_BODY}</p>
+            <DialogActions>
+              {/* The safe answer takes the focus. */}
+              <Button autoFocus onPress={close}>
+                Cancel
+              </Button>
+              <Button
+                variant="danger"
+                onPress={() => {
+                  close();
+                  onConfirmed();
+                }}
+              >
+                Delete
+              </Button>
+            </DialogActions>
+          </>
+        )}
+      </Dialog>
+    </DialogTrigger>
   );
 }

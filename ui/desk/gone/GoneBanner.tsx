@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { Button } from "../../controls";
 import type { StoredDocument } from "../../sync";
 import { DeleteFromDesk } from "./DeleteFromDesk";
 import {
@@ -43,36 +44,34 @@ export function GoneBanner({ doc }: { doc: StoredDocument }) {
           {failure}
         </p>
       )}
-      <button
-        type="button"
-        aria-label={keepActionName(doc)}
-        disabled={busy}
-        onClick={() =>
-          void run(async () => {
-            const result = await actions.keep(doc.localId);
-            return result.outcome === "failed" ? keepSentence(result) : null;
-          })
-        }
-      >
-        {KEEP_ACTION}
-      </button>
-      <button
-        type="button"
-        disabled={busy}
-        onClick={() => void run(async () => closeFailedSentence(await actions.close(doc.localId)))}
-      >
-        {CLOSE_ACTION}
-      </button>
-      <DeleteFromDesk
-        doc={doc}
-        disabled={busy}
-        onConfirmed={() =>
-          void run(async () => {
-            await actions.remove(doc.localId);
-            return null;
-          })
-        }
-      />
+      <div className="gone-banner__actions">
+        <Button
+          variant="primary"
+          aria-label={keepActionName(doc)}
+          isDisabled={busy}
+          onPress={() =>
+            void run(async () => {
+              const result = await actions.keep(doc.localId);
+              return result.outcome === "failed" ? keepSentence(result) : null;
+            })
+          }
+        >
+          {KEEP_ACTION}
+        </Button>
+        <Button isDisabled={busy} onPress={() => void run(async () => closeFailedSentence(await actions.close(doc.localId)))}>
+          {CLOSE_ACTION}
+        </Button>
+        <DeleteFromDesk
+          doc={doc}
+          disabled={busy}
+          onConfirmed={() =>
+            void run(async () => {
+              await actions.remove(doc.localId);
+              return null;
+            })
+          }
+        />
+      </div>
     </section>
   );
 }

@@ -75,20 +75,23 @@ export function useGoneActions() {
       async keep(localId: string): Promise<KeepOutcome> {
         const wasOpen = page.handOverOf(localId) !== null;
         const result = await keepGone(localId, desk, view);
-        if (!(result.outcome === "failed" && wasOpen)) page.say(keepSentence(result));
+        // The open piece's keep moved the writer to the new piece: its sentences belong there.
+        const route = wasOpen && result.outcome === "kept" ? deskPath(result.kept.localId) : undefined;
+        if (!(result.outcome === "failed" && wasOpen)) page.say(keepSentence(result), { route });
         if (result.outcome === "kept") {
           void restoreFiling(result.kept, desk, library).then((filed) => {
             const sentence = filingSentence(filed);
-            if (sentence !== null) page.say(sentence);
+            if (sentence !== null) page.say(sentence, { route });
           });
         }
         return result;
       },
       /** After the writer confirmed. */
       async remove(localId: string): Promise<void> {
+        const wasOpen = page.handOverOf(localId) !== null;
         const said = deleteSentence(await deleteGoneFromDesk(localId, desk, view));
         if ("alert" in said) window.alert(said.alert);
-        else page.say(said.notice);
+        else page.say(said.notice, { route: wasOpen ? routePaths.home : undefined });
       },
       close: (localId: string): Promise<CloseOutcome> => closeGone(localId, view),
     };

@@ -112,6 +112,8 @@ export interface DeskSession {
   registerBeforeClose(step: () => Promise<void> | void): () => void;
   closeWindow(): Promise<void>;
   engine(): SyncEngine | null;
+  /** The engine, for the library's Trash operations; null while no desk is open. */
+  trashEngine(): SyncEngine | null;
 }
 
 function sortDocuments(documents: StoredDocument[]): StoredDocument[] {
@@ -519,5 +521,6 @@ export function createDeskSession(deps: DeskSessionDeps, previousEngine: SyncEng
     },
     closeWindow,
     engine: () => engine,
+    trashEngine: () => engine,
   };
 }

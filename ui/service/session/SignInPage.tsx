@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import type { FormEvent } from "react";
 import { Navigate } from "react-router";
+import { Button } from "../../controls";
 import { buildSettings } from "../../platform/buildSettings";
 import { NativeAuthError } from "./authErrors";
 import { useAuth } from "./AuthProvider";
@@ -162,9 +163,9 @@ export function SignInPage() {
             <span>Password</span>
             <input type="password" name="password" autoComplete="current-password" required />
           </label>
-          <button type="submit" className="signin__submit" aria-busy={submitting}>
+          <Button type="submit" variant="primary" className="signin__submit" aria-busy={submitting}>
             {submitting ? "Signing in…" : "Sign in"}
-          </button>
+          </Button>
         </form>
         <p className="signin__message" role="status" tabIndex={-1} ref={messageLine}>
           {message}
@@ -176,18 +177,18 @@ export function SignInPage() {
           <div className="signin__browser">
             <p className="signin__note meta">{signInSentences.bothInBrowser}</p>
             <div className="signin__buttons">
-              <button
-                type="button"
+              {/* aria-disabled rather than disabled: the link button stays reachable and says why it waits. */}
+              <Button
                 className="signin__way"
                 aria-disabled={starting || emailBlank}
                 aria-describedby={emailBlank ? "signin-email-first" : undefined}
-                onClick={() => startInBrowser("magic_link")}
+                onPress={() => startInBrowser("magic_link")}
               >
                 Send me a sign-in link
-              </button>
-              <button type="button" className="signin__way" aria-disabled={starting} onClick={() => startInBrowser("google")}>
+              </Button>
+              <Button className="signin__way" aria-disabled={starting} onPress={() => startInBrowser("google")}>
                 Continue with Google
-              </button>
+              </Button>
             </div>
             {emailBlank && (
               <p id="signin-email-first" className="signin__hint meta">
@@ -200,9 +201,9 @@ export function SignInPage() {
             <p className="signin__note">
               {flow.state === "linkSent" ? linkSentSentence(flow.email) : signInSentences.browserOpen}
             </p>
-            <button type="button" className="signin__way" onClick={backToPassword}>
+            <Button className="signin__way" onPress={backToPassword}>
               Use a password instead
-            </button>
+            </Button>
           </div>
         )}
       </section>
