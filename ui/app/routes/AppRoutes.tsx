@@ -2,6 +2,7 @@ import { useMemo, useRef, type ReactNode } from "react";
 import { Navigate, Outlet, Route, Routes } from "react-router";
 import { DeskPageProvider, HomeView, PieceView } from "../../desk/deskPage";
 import { DeskCommandsProvider } from "../../desk/commands";
+import { LibraryProvider } from "../../desk/library";
 import { MainScreen } from "../../desk/MainScreen";
 import { DeskMenu, SignInMenu } from "../menu/AppMenu";
 import { EngineProvider, useEngine } from "../../desk/session";
@@ -60,8 +61,9 @@ function DeskScreen({ children }: { children: ReactNode }) {
       sidebarWidth: prefs.sidebarWidth,
       sidebarCollapsed: prefs.sidebarCollapsed,
       lastOpenLocalId: prefs.lastOpenLocalId,
+      expandedProjectIds: prefs.expandedProjectIds,
     }),
-    [ready, prefs.sidebarWidth, prefs.sidebarCollapsed, prefs.lastOpenLocalId],
+    [ready, prefs.sidebarWidth, prefs.sidebarCollapsed, prefs.lastOpenLocalId, prefs.expandedProjectIds],
   );
   return (
     <MainScreen prefs={screenPrefs} setPrefs={setPrefs}>
@@ -80,15 +82,17 @@ function SignedInDesk({ userId, lastEngine }: { userId: string; lastEngine: { cu
   return (
     <EngineProvider userId={userId} origin={origin} session={session} savePreferences={flush} lastEngine={lastEngine}>
       <DeskAccount>
-        <DeskCommandsProvider>
-          <DeskMenu />
-          <DeskScreen>
-            <DeskSessionLine />
-            <DeskPageProvider>
-              <Outlet />
-            </DeskPageProvider>
-          </DeskScreen>
-        </DeskCommandsProvider>
+        <LibraryProvider>
+          <DeskCommandsProvider>
+            <DeskMenu />
+            <DeskScreen>
+              <DeskSessionLine />
+              <DeskPageProvider>
+                <Outlet />
+              </DeskPageProvider>
+            </DeskScreen>
+          </DeskCommandsProvider>
+        </LibraryProvider>
       </DeskAccount>
     </EngineProvider>
   );

@@ -7,6 +7,8 @@ export interface ScreenPrefs {
   sidebarWidth: number;
   sidebarCollapsed: boolean;
   lastOpenLocalId: string | null;
+  /** The books whose pieces the sidebar shows beneath them. */
+  expandedProjectIds: number[];
 }
 
 export type SetScreenPrefs = (patch: Partial<Omit<ScreenPrefs, "ready">>) => void;
