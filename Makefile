@@ -1,5 +1,5 @@
 # Kovani: `make run` opens the desk, `make test` runs every suite. See README.md.
-.PHONY: all setup ui build run test test-host test-ui test-service test-e2e screens format clean bench
+.PHONY: all setup ui build run test test-host test-ui test-service test-e2e screens format clean bench eval
 
 BUILD_DIR ?= build
 JOBS ?= 2
@@ -52,6 +52,13 @@ screens: build
 
 bench: build
 	@scripts/bench
+
+# The service's poem reader against the hand-annotated poems of server/eval; prints its three
+# figures. Not part of `make test`.
+eval: setup
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD_DIR) --target kovani-poetry-eval -j$(JOBS)
+	$(BUILD_DIR)/bin/kovani-poetry-eval server/eval/poems
 
 clean:
 	rm -rf $(BUILD_DIR) ui/dist

@@ -21,6 +21,8 @@ export interface DialogProps {
   isOpen?: boolean;
   onOpenChange?: (isOpen: boolean) => void;
   className?: string;
+  /** Classes of the card that holds the dialog, for a view that places or sizes it. */
+  modalClassName?: string;
 }
 
 /**
@@ -29,12 +31,21 @@ export interface DialogProps {
  * open, and goes back to where it was when it closes; Escape closes it.
  * Place it inside a DialogTrigger next to its Button, or give it isOpen.
  */
-export function Dialog({ title, children, role = "dialog", isDismissable, isOpen, onOpenChange, className }: DialogProps) {
+export function Dialog({
+  title,
+  children,
+  role = "dialog",
+  isDismissable,
+  isOpen,
+  onOpenChange,
+  className,
+  modalClassName,
+}: DialogProps) {
   // Only pass the controlled props when given: inside a DialogTrigger, the trigger owns the state.
   const controlled = isOpen === undefined ? {} : { isOpen, ...(onOpenChange === undefined ? {} : { onOpenChange }) };
   return (
     <ModalOverlay className="dialog-overlay" isDismissable={isDismissable ?? role === "dialog"} {...controlled}>
-      <Modal className="dialog-modal">
+      <Modal className={modalClassName === undefined ? "dialog-modal" : `dialog-modal ${modalClassName}`}>
         <AriaDialog role={role} className={className === undefined ? "dialog" : `dialog ${className}`}>
           {({ close }) => (
             <>

@@ -9,7 +9,7 @@ import { clearSession, readSession, writeSession } from "../service/session/toke
 import { openDeskStore, type StoredDocument } from "../sync";
 import { createMemoryDeskStoreHost } from "../sync/memoryDeskStoreHost";
 import { DeskCommandsProvider, useDeskCommands, type CommandBus } from "./commands";
-import { DeskPageProvider } from "./deskPage/DeskPageProvider";
+import { DeskPageProvider, DeskStatusLine } from "./deskPage/DeskPageProvider";
 import { EngineProvider, type EngineProviderProps } from "./session";
 import type { DeskTransport } from "./session/deskSession";
 
@@ -21,6 +21,8 @@ export const deskRigOwner = { origin: "http://localhost:3022", userId: "7" };
 
 export interface DeskRigOptions {
   transport: DeskTransport;
+  /** The desk store's files to start from, by file name (large desks open faster from a file). */
+  files?: Record<string, string>;
   docs?: StoredDocument[];
   online?: boolean;
   path?: string;
@@ -39,7 +41,7 @@ function BusProbe({ onBus }: { onBus: ((bus: CommandBus) => void) | undefined })
 export function DeskRig(options: DeskRigOptions) {
   const deps: EngineProviderProps["deps"] = {
     openStore: async () => {
-      const store = await openDeskStore(deskRigOwner, createMemoryDeskStoreHost());
+      const store = await openDeskStore(deskRigOwner, createMemoryDeskStoreHost(options.files));
       for (const doc of options.docs ?? []) await store.putDocument(doc);
       return store;
     },
@@ -75,7 +77,10 @@ export function DeskRig(options: DeskRigOptions) {
           <AccountProvider request={fakeRequestFunction().fetchImpl} baseUrl={deskRigOwner.origin}>
             <DeskCommandsProvider>
               <BusProbe onBus={options.onBus} />
-              <DeskPageProvider>{options.children}</DeskPageProvider>
+              <DeskPageProvider>
+                {options.children}
+                <DeskStatusLine />
+              </DeskPageProvider>
             </DeskCommandsProvider>
           </AccountProvider>
         </EngineProvider>

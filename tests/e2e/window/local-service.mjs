@@ -1,6 +1,6 @@
 // The real Kovani service on the origin this build is made for (http://localhost:3022), with
 // one account, for end-to-end tests of the desk window.
-import { existsSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import assert from 'node:assert/strict';
 import { serverBinary, startService as startServiceOn } from '../../service/service-harness.mjs';
@@ -20,11 +20,27 @@ async function ensurePortFree(port) {
   });
 }
 
-/** The real service on port 3022 with one account on the plus plan. */
-export async function startService() {
+/** The process serving `dbPath`: the one service whose command line names that database. */
+function servingProcess(dbPath) {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let args;
+    try {
+      args = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0');
+    } catch {
+      continue; // ended while the list was read
+    }
+    if (args.includes('serve') && args[args.indexOf('--db') + 1] === dbPath) return Number(entry);
+  }
+  throw new Error(`no service process serves ${dbPath}`);
+}
+
+/** The real service on port 3022 with one account, on the plus plan unless `plan` names another. */
+export async function startService({ plan = 'plus' } = {}) {
   if (!existsSync(serverBinary)) throw new Error(`${serverBinary} is not built; run make build`);
   await ensurePortFree(3022);
-  const service = await startServiceOn({ users: { writer: { email, password, plan: 'plus' } }, port: 3022, origin });
+  const service = await startServiceOn({ users: { writer: { email, password, plan } }, port: 3022, origin });
+  let held = null;
   return {
     /** The sign-in links the service "mailed": it writes them to an outbox file. */
     mailedLinks: () => service.outboxLines(),
@@ -34,7 +50,22 @@ export async function startService() {
         .log()
         .split('\n')
         .filter((line) => line.startsWith(`${method} ${route} `)).length,
-    stop: () => service.stop(),
+    /**
+     * Pauses the service process: requests sent meanwhile wait, unanswered, until `resume`, so
+     * a test can see what the desk shows while a request is on its way.
+     */
+    hold: () => {
+      held ??= servingProcess(service.dbPath);
+      process.kill(held, 'SIGSTOP');
+    },
+    resume: () => {
+      if (held !== null) process.kill(held, 'SIGCONT');
+    },
+    stop: () => {
+      // A paused process would only take its stop once resumed.
+      if (held !== null && service.isRunning()) process.kill(held, 'SIGCONT');
+      return service.stop();
+    },
   };
 }
 

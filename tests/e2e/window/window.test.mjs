@@ -46,14 +46,21 @@ describe('the desk window', () => {
     ]) {
       await open(path);
       await host.waitFor(`document.querySelector('#root [data-route=${route}]')`);
-      const page = await host.evaluate(`({
+      // The policy must come before anything the page loads; styles a library adds at run time
+      // fall under it anyway.
+      const page = await host.evaluate(`(() => {
+        const policy = document.head.querySelector('meta[http-equiv="Content-Security-Policy"]');
+        return {
         title: document.title,
-        policyFirst: document.head.firstElementChild.getAttribute('http-equiv'),
-        policy: document.head.firstElementChild.content,
+        policyFirst: policy !== null && [...document.head.querySelectorAll('script, link')].every(
+          (element) => policy.compareDocumentPosition(element) & Node.DOCUMENT_POSITION_FOLLOWING,
+        ),
+        policy: policy?.content ?? '',
         localId: document.querySelector('[data-route=desk]')?.dataset.localId ?? null,
-      })`);
+      };
+      })()`);
       assert.equal(page.title, 'Kovani', path);
-      assert.equal(page.policyFirst, 'Content-Security-Policy', path);
+      assert.equal(page.policyFirst, true, path);
       assert.match(page.policy, /script-src 'self';/);
       assert.match(page.policy, new RegExp(`connect-src 'self' ${serviceOrigin};`));
       if (route === 'desk') assert.equal(page.localId, '42');

@@ -75,11 +75,11 @@ describe("menu tree", () => {
   });
 
   it.each<{ name: string; id: CommandId; handled: boolean; withBus: boolean; text: string }>([
-    { name: "a view not built yet", id: "quick-open", handled: false, withBus: true, text: "Quick open — Soon" },
+    { name: "a view not built yet", id: "versions", handled: false, withBus: true, text: "Versions — Soon" },
     { name: "an export not built yet", id: "export-pdf", handled: false, withBus: true, text: "PDF — Soon" },
-    { name: "a view once something handles it", id: "quick-open", handled: true, withBus: true, text: "Quick open" },
+    { name: "a view once something handles it", id: "versions", handled: true, withBus: true, text: "Versions" },
     { name: "a built command nobody handles now", id: "bold", handled: false, withBus: true, text: "Bold" },
-    { name: "a view not built yet, on the sign-in menu", id: "quick-open", handled: false, withBus: false, text: "Quick open" },
+    { name: "a view not built yet, on the sign-in menu", id: "versions", handled: false, withBus: false, text: "Versions" },
   ])("labels $name as $text", ({ id, handled, withBus, text }) => {
     const bus = withBus ? busHandling(handled ? [id] : []) : null;
     const item = find(buildMenuTree({ ...base, state: defaultMenuState, bus }), id);

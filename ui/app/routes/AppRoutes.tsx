@@ -1,6 +1,7 @@
 import { useMemo, useRef, type ReactNode } from "react";
 import { Navigate, Outlet, Route, Routes } from "react-router";
-import { DeskPageProvider, HomeView, PieceView } from "../../desk/deskPage";
+import { HomeView, PieceView } from "../../desk/deskPage";
+import { BookPage } from "../../desk/bookPage";
 import { DeskCommandsProvider } from "../../desk/commands";
 import { LibraryProvider } from "../../desk/library";
 import { MainScreen } from "../../desk/MainScreen";
@@ -14,8 +15,9 @@ import { SessionGate } from "../../service/session/SessionGate";
 import { SignInPage } from "../../service/session/SignInPage";
 import { buildSettings } from "../../platform/buildSettings";
 import { usePrefs } from "../prefs/PrefsProvider";
-import { ArcPlaceholder, ProjectPlaceholder, TrashPlaceholder } from "./placeholderViews";
+import { ArcPlaceholder } from "./placeholderViews";
 import { routePaths } from "../../desk/routePaths";
+import { TrashPage } from "../../desk/trashPage";
 
 /**
  * The layout every gated route shares: the session gate around the signed-in
@@ -87,9 +89,7 @@ function SignedInDesk({ userId, lastEngine }: { userId: string; lastEngine: { cu
             <DeskMenu />
             <DeskScreen>
               <DeskSessionLine />
-              <DeskPageProvider>
-                <Outlet />
-              </DeskPageProvider>
+              <Outlet />
             </DeskScreen>
           </DeskCommandsProvider>
         </LibraryProvider>
@@ -129,9 +129,9 @@ export function AppRoutes() {
       <Route element={<GatedLayout />}>
         <Route path={routePaths.home} element={<HomeView />} />
         <Route path={routePaths.desk} element={<PieceView />} />
-        <Route path={routePaths.project} element={<ProjectPlaceholder />} />
+        <Route path={routePaths.project} element={<BookPage />} />
         <Route path={routePaths.arc} element={<ArcPlaceholder />} />
-        <Route path={routePaths.trash} element={<TrashPlaceholder />} />
+        <Route path={routePaths.trash} element={<TrashPage />} />
       </Route>
       {/* Replace, so that Back never returns to a path the desk does not know. */}
       <Route path="*" element={<Navigate to={routePaths.home} replace />} />

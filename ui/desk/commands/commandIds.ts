@@ -63,12 +63,9 @@ export function isCommandId(value: string): value is CommandId {
  * reads "Soon" instead of being silently greyed out.
  */
 export const commandsComingSoon: ReadonlySet<CommandId> = new Set<CommandId>([
-  "new",
-  "new-project",
   "pin-version",
   "export-docx",
   "export-pdf",
-  "delete-piece",
   "passage-note",
   "inspector",
   "inspector-workshop",
@@ -88,7 +85,6 @@ export const commandsComingSoon: ReadonlySet<CommandId> = new Set<CommandId>([
   "inspector-default",
   "inspector-wide",
   "versions",
-  "quick-open",
   "go-progress",
   "go-arc",
   "check-updates",

@@ -33,7 +33,7 @@ export interface DeskPage {
 const DeskPageContext = createContext<DeskPage | null>(null);
 
 export function DeskPageProvider({ children }: { children: ReactNode }) {
-  const { registerOpenPiece, handOverOf, whenLetGo, online, documents } = useEngine();
+  const { registerOpenPiece, handOverOf, whenLetGo, documents } = useEngine();
   const [said, setSaid] = useState<Sentence | null>(null);
   const count = useRef(0);
   const routeLocalId = useMatch(routePaths.desk)?.params.localId ?? null;
@@ -80,17 +80,24 @@ export function DeskPageProvider({ children }: { children: ReactNode }) {
     [say, sentence, registerOpenPiece, handOverOf, whenLetGo],
   );
 
+  return <DeskPageContext.Provider value={page}>{children}</DeskPageContext.Provider>;
+}
+
+/**
+ * The status line at the foot of the desk's pages that have none of their own: a piece's view
+ * and a book's page carry theirs, with their own figures.
+ */
+export function DeskStatusLine() {
+  const { sentence } = useDeskPage();
+  const { online } = useEngine();
   const accountFigures = useAccountFigures();
+  const onPiece = useMatch(routePaths.desk) !== null;
+  const onBookPage = useMatch(routePaths.project) !== null;
+  if (onPiece || onBookPage) return null;
   return (
-    <DeskPageContext.Provider value={page}>
-      {children}
-      {/* A piece's view carries its own status line, with the piece's state. */}
-      {routeLocalId === null && (
-        <div className="desk-page__status">
-          <StatusLine sentence={sentence} online={online} {...accountFigures} />
-        </div>
-      )}
-    </DeskPageContext.Provider>
+    <div className="desk-page__status">
+      <StatusLine sentence={sentence} online={online} {...accountFigures} />
+    </div>
   );
 }
 

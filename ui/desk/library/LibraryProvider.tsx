@@ -60,7 +60,8 @@ function guarded(operations: TrashOperations, engineOpen: () => boolean): TrashO
   };
 }
 
-function serviceHost(): string {
+/** The host name the sentences give for the service ("Couldn't reach {host}."). */
+export function serviceHost(): string {
   return new URL(buildSettings().apiBaseUrl).hostname;
 }
 

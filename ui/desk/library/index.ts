@@ -15,6 +15,7 @@ export * from "./trashOperations";
 export * from "./libraryFlows";
 export {
   LibraryProvider,
+  serviceHost,
   useBookList,
   useLibraryActions,
   useTrashList,

@@ -32,6 +32,11 @@ export interface LibraryGroups {
   showLoose: boolean;
 }
 
+/** In Trash: trashed on the service and not deleted forever since (a gone piece is listed with the desk's pieces). */
+export function isInTrash(doc: StoredDocument): boolean {
+  return doc.deletedAt != null && !isGone(doc);
+}
+
 export function groupLibrary(input: GroupingInput): LibraryGroups {
   const books = input.projectsAvailable ? [...input.active] : [];
   const setAsideBooks = input.projectsAvailable ? [...input.archived] : [];
@@ -41,7 +46,7 @@ export function groupLibrary(input: GroupingInput): LibraryGroups {
   const loose: StoredDocument[] = [];
 
   for (const doc of input.documents) {
-    if (doc.deletedAt != null && !isGone(doc)) trashed.push(doc);
+    if (isInTrash(doc)) trashed.push(doc);
     else if (doc.archivedAt !== null) setAside.push(doc);
     else {
       const inBook = doc.projectId === null ? undefined : bookPieces.get(doc.projectId);
