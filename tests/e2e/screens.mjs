@@ -43,6 +43,7 @@ try {
       await host.client.Input.insertText({ text: line });
     }
     await host.waitFor('document.querySelector("[data-editor]").dataset.unsent === "false"');
+    await host.waitFor('document.querySelector("[data-sidebar-row][aria-current=page][data-sync-state=synced]")', 60000);
     if (kind === 'poem') {
       for (const paper of ['light', 'dark', 'sepia']) {
         await host.invoke('menu.trigger', { id: `theme-${paper}` });
