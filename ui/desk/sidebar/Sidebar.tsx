@@ -1,10 +1,10 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useMatch, useNavigate } from "react-router";
-import { Button, Dialog, DialogActions } from "../../controls";
+import { Button } from "../../controls";
 import type { BookRecord } from "../../service";
 import { useAccount } from "../../service/account/AccountProvider";
 import { displayTitle, isGone, type StoredDocument } from "../../sync";
-import { DELETE_CONFIRM_BODY, deleteConfirmTitle } from "../gone/goneMessages";
+import { DeleteFromDeskDialog } from "../gone/DeleteFromDesk";
 import type { PieceRouteState } from "../gone/useGoneActions";
 import {
   capSentence,
@@ -441,36 +441,14 @@ export function Sidebar(props: SidebarProps) {
       )}
 
       {goneDoc !== null && (
-        <Dialog
-          role="alertdialog"
-          title={deleteConfirmTitle(goneDoc)}
+        <DeleteFromDeskDialog
+          doc={goneDoc}
           isOpen
           onOpenChange={(open) => {
             if (!open) setGoneToDelete(null);
           }}
-          className="confirm-delete"
-        >
-          {(close) => (
-            <>
-              <p>{DELETE_CONFIRM_BODY}</p>
-              <DialogActions>
-                {/* The safe answer takes the focus. */}
-                <Button autoFocus onPress={close}>
-                  Cancel
-                </Button>
-                <Button
-                  variant="danger"
-                  onPress={() => {
-                    close();
-                    void props.goneActions.remove(goneDoc.localId);
-                  }}
-                >
-                  Delete
-                </Button>
-              </DialogActions>
-            </>
-          )}
-        </Dialog>
+          onConfirmed={() => void props.goneActions.remove(goneDoc.localId)}
+        />
       )}
     </nav>
   );
