@@ -193,3 +193,86 @@ export async function versionBodies(token, id) {
   }
   return bodies;
 }
+
+// Keys as the keyboard sends them: the DOM key name, its code and its virtual key code.
+const keyTable = {
+  ArrowUp: ['ArrowUp', 38],
+  ArrowDown: ['ArrowDown', 40],
+  ArrowLeft: ['ArrowLeft', 37],
+  ArrowRight: ['ArrowRight', 39],
+  Enter: ['Enter', 13],
+  Escape: ['Escape', 27],
+  Tab: ['Tab', 9],
+};
+
+/** Modifier bits as the DevTools protocol counts them. */
+export const modifierKeys = { alt: 1, ctrl: 2, meta: 4, shift: 8 };
+
+/**
+ * Presses and releases `key` (a name of the table above, or one letter) with `modifiers` held,
+ * as the keyboard sends it to the page: to whatever has the focus.
+ */
+export async function pressKey(device, key, modifiers = 0) {
+  const letter = /^[a-z]$/i.test(key);
+  const [code, keyCode] = letter ? [`Key${key.toUpperCase()}`, key.toUpperCase().charCodeAt(0)] : keyTable[key];
+  if (code === undefined) throw new Error(`no key named ${key}`);
+  const common = { modifiers, key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+  // Enter alone types a character too; the other presses only reach the key handlers.
+  const down = key === 'Enter' && modifiers === 0 ? { type: 'keyDown', text: '\r' } : { type: 'rawKeyDown' };
+  await device.client.Input.dispatchKeyEvent({ ...down, ...common });
+  await device.client.Input.dispatchKeyEvent({ type: 'keyUp', ...common });
+}
+
+/** The piece with service id `id` as a home's desk store holds it, or undefined. */
+export function storedPieceOfId(home, id) {
+  for (const file of deskStoreFiles(home)) {
+    try {
+      const piece = Object.values(JSON.parse(file).documents ?? {}).find((doc) => doc.id === id);
+      if (piece) return piece;
+    } catch {
+      // read while it was being replaced; the next poll reads it whole
+    }
+  }
+  return undefined;
+}
+
+/**
+ * Starts a poem from the desk page with `title` and one `line`, and waits until the service has
+ * both: its local id and service id.
+ */
+export async function poemOnService(device, title, line) {
+  await showing(device, 'document.querySelector(".desk-sidebar__wordmark")');
+  await device.evaluate('document.querySelector(".desk-sidebar__wordmark").click()');
+  await showing(device, 'document.querySelector("[data-new-piece=poem]:not(:disabled)")');
+  await device.evaluate('document.querySelector("[data-new-piece=poem]").click()');
+  // A new piece opens with the caret in its title.
+  await showing(
+    device,
+    `location.pathname.startsWith("/desk/") && document.querySelector(${JSON.stringify(pieceBody)}) &&
+      document.activeElement?.matches("[data-title-field]")`,
+  );
+  const localId = await device.evaluate('document.querySelector("[data-route=desk]").dataset.localId');
+  await device.client.Input.insertText({ text: title });
+  await typeAtEnd(device, line);
+  const id = await eventually(() => {
+    const piece = storedPiece(device.home, localId);
+    return piece?.syncState === 'synced' && piece.title === title && piece.body === line && piece.id;
+  }, `the desk store has ${JSON.stringify(title)} synced with its line`);
+  return { localId, id };
+}
+
+/**
+ * Brings a device online (which pulls) until `check` holds in the test, not on the page (its desk
+ * store, the service): each pull gets a moment to land before the next is asked for.
+ */
+export async function pullUntilHeld(device, check, what, timeoutMs = 60000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    await setOnline(device, true);
+    for (const settle = Date.now() + 2000; Date.now() < settle;) {
+      if (await check()) return;
+      await sleep(100);
+    }
+    if (Date.now() > until) throw new Error(`never happened: ${what}\nthe device showed: ${await deskState(device)}`);
+  }
+}
