@@ -1,12 +1,13 @@
 // Takes the screenshots in docs/screens/ from the real window against the real service:
-// the sign-in page, the desk with a few pieces, and a poem open in the editor on each of the
-// three papers, in a 1440 × 900 window. Run under a display (make screens does); it uses the
+// the sign-in page, the desk with a few pieces, a poem open in the editor on each of the
+// three papers, a book's page and quick open, in a 1440 × 900 window. Run under a display (make screens does); it uses the
 // development origin's port, so run it when no local service is up.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { origin, signInOnPage, startService } from './window/local-service.mjs';
 import { interfaceOrigin, startHost, typeInto } from './window/host-harness.mjs';
+import { moveIntoBook, newCollection } from './window/library-screen.mjs';
 
 const screens = resolve(dirname(fileURLToPath(import.meta.url)), '../../docs/screens');
 const poem = ['The heron keeps its own counsel', 'at the edge of the reeds,', 'grey as the hour before rain.'];
@@ -57,6 +58,22 @@ try {
   }
   await host.waitFor('document.querySelectorAll("[data-piece-row][data-sync-state=synced]").length === 2', 60000);
   await shoot(host, 'desk');
+
+  // A poetry collection with the poem filed in it, on its book page.
+  const heron = await host.evaluate(
+    `[...document.querySelectorAll("[data-sidebar-row]")].find((row) => row.textContent.includes("Heron")).dataset.localId`,
+  );
+  const bookId = await newCollection(host, 'Salt Hours');
+  await moveIntoBook(host, heron, 'Heron', { id: bookId, title: 'Salt Hours' });
+  await host.waitFor('document.querySelectorAll("[data-book-piece]").length === 1', 60000);
+  await shoot(host, 'book');
+
+  // Quick open, four letters into a title.
+  await host.invoke('menu.trigger', { id: 'quick-open' });
+  await host.waitFor('document.activeElement?.matches(".quick-open__field")');
+  await host.client.Input.insertText({ text: 'ferr' });
+  await host.waitFor('document.querySelectorAll(".quick-open__results [role=option]").length === 1');
+  await shoot(host, 'quick-open');
   await host.invoke('token_clear', { origin });
 } finally {
   await host.stop();

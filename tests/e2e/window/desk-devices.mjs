@@ -118,6 +118,8 @@ export async function showing(device, expression, timeoutMs) {
  * nothing unsent, and its last line in the device's desk store.
  */
 export async function typeAtEnd(device, text) {
+  // A piece just opened draws its editor a moment after the route changes.
+  await showing(device, `document.querySelector(${JSON.stringify(pieceBody)})?.editor`);
   const expected = (await pieceText(device)) + text;
   await caretAtEnd(device);
   await device.client.Input.insertText({ text });
