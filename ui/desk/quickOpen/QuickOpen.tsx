@@ -33,14 +33,14 @@ export function QuickOpen({ open, onClose }: QuickOpenProps) {
   const [indexer] = useState(createQuickOpenIndexer);
   return (
     <ModalOverlay
-      className="quick-open-overlay"
+      className="dialog-overlay quick-open-overlay"
       isOpen={open}
       isDismissable
       onOpenChange={(isOpen) => {
         if (!isOpen) onClose();
       }}
     >
-      <Modal className="quick-open-modal">
+      <Modal className="dialog-modal quick-open-modal">
         <Dialog aria-label={quickOpenTexts.label} className="quick-open" data-quick-open="">
           <QuickOpenPanel indexer={indexer} onClose={onClose} />
         </Dialog>

@@ -4,7 +4,8 @@ import type { BookRecord } from "../../service";
 import { displayTitle } from "../../sync";
 import { bookKindLabel } from "../library";
 import { menuPoints, type Point } from "./menuPlacement";
-import { actionsLabel, bookDisclosureLabel, bookPieceCount, sidebarTexts } from "./sidebarTexts";
+import { RowActionsButton } from "./RowActionsButton";
+import { bookDisclosureLabel, bookPieceCount } from "./sidebarTexts";
 
 export interface BookRowProps {
   book: BookRecord;
@@ -67,15 +68,7 @@ export function BookRow({ book, current, expanded, onToggle, onOpenPage, onMenu,
             {bookKindLabel(book.kind)} · {bookPieceCount(book)}
           </span>
         </Button>
-        <Button
-          variant="quiet"
-          size="small"
-          className="sidebar-row__actions"
-          aria-label={actionsLabel(title)}
-          onPress={(event) => onMenu(menuPoints.actionsButton(event.target.getBoundingClientRect()))}
-        >
-          {sidebarTexts.actions}
-        </Button>
+        <RowActionsButton title={title} onMenu={onMenu} />
       </div>
       {expanded === true && children}
     </li>

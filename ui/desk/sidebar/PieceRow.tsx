@@ -1,13 +1,13 @@
 import { useMemo, useRef, type KeyboardEvent, type MouseEvent } from "react";
 import { Link } from "react-router";
-import { Button } from "../../controls";
 import { displayTitle, textOfDocument, type StoredDocument } from "../../sync";
 import { goneRowMarker } from "../gone/goneMessages";
 import { sidebarPreview } from "../library";
 import { deskPath } from "../routePaths";
 import { chipOf } from "../statusLine";
 import { menuPoints, type Point } from "./menuPlacement";
-import { actionsLabel, sidebarTexts } from "./sidebarTexts";
+import { RowActionsButton } from "./RowActionsButton";
+import { sidebarTexts } from "./sidebarTexts";
 
 /** How a row was listed: on the desk, in Trash with unsent changes, or deleted forever on the service. */
 export type PieceRowKind = "piece" | "trashed" | "gone";
@@ -89,15 +89,7 @@ export function PieceRow({ doc, kind, current, onMenu, onRename, onSetAside, onO
           </span>
         )}
       </Link>
-      <Button
-        variant="quiet"
-        size="small"
-        className="sidebar-row__actions"
-        aria-label={actionsLabel(title)}
-        onPress={(event) => onMenu(menuPoints.actionsButton(event.target.getBoundingClientRect()))}
-      >
-        {sidebarTexts.actions}
-      </Button>
+      <RowActionsButton title={title} onMenu={onMenu} />
     </li>
   );
 }
