@@ -1,7 +1,8 @@
 // The library's views on a desk of 2,000 pieces and 50 books in headless
 // Chromium.
 //
-// Rendering: the sidebar (every book open) and the desk page, mounted from
+// Rendering: the sidebar (every book open; it draws only the lines in view,
+// as in the desk) and the desk page, mounted from
 // nothing in the main screen's frame on a desk that is already open, timed
 // until the frame that shows them has been painted; beside them the same
 // pieces in a plain React list with no logic (a title link and two lines of

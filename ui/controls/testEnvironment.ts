@@ -27,4 +27,26 @@ const scope = globalThis as { CSS?: { escape?: (value: string) => string } };
 if (scope.CSS === undefined) scope.CSS = {};
 if (scope.CSS.escape === undefined) scope.CSS.escape = escapeIdentifier;
 
+
+
+// jsdom lays nothing out, so every element measures 0 × 0. Lists that draw only
+// the rows in view (the sidebar's) read their scroller's size; the tests give
+// it the size of a window, so that every row of their small desks is drawn.
+const windowSized = new Set(["desk-sidebar__body"]);
+// Tests that run in Node have no elements at all.
+const elementPrototype = typeof Element === "undefined" ? null : Element.prototype;
+for (const [property, size] of [
+  ["clientHeight", 800],
+  ["clientWidth", 280],
+] as const) {
+  if (elementPrototype === null) break;
+  const inherited = Object.getOwnPropertyDescriptor(elementPrototype, property);
+  Object.defineProperty(elementPrototype, property, {
+    configurable: true,
+    get(this: Element) {
+      if ([...this.classList].some((name) => windowSized.has(name))) return size;
+      return inherited?.get?.call(this) ?? 0;
+    },
+  });
+}
 export {};

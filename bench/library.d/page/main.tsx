@@ -160,7 +160,8 @@ async function until(test: () => boolean, what: string): Promise<void> {
   }
 }
 
-const shownRows = () => document.querySelectorAll("li").length;
+// List items, and the sidebar's lines (it draws only those in view).
+const shownRows = () => document.querySelectorAll("li, .desk-sidebar__row").length;
 
 let keyDownAt = -1;
 let measuring = false;

@@ -1,4 +1,4 @@
-import { useRef, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { useRef, type KeyboardEvent, type MouseEvent } from "react";
 import { Button } from "../../controls";
 import type { BookRecord } from "../../service";
 import { displayTitle } from "../../sync";
@@ -17,15 +17,13 @@ export interface BookRowProps {
   /** Opens the book's page. */
   onOpenPage: () => void;
   onMenu: (point: Point) => void;
-  /** The book's pieces, shown while it is expanded. */
-  children?: ReactNode;
 }
 
 /**
- * A book in the sidebar: a disclosure for its pieces (active books only), its title with kind
+ * A book in the sidebar: a disclosure for its pieces (active books only; they are listed after it), its title with kind
  * and size (opens its page), and a "⋯" button for its menu.
  */
-export function BookRow({ book, current, expanded, onToggle, onOpenPage, onMenu, children }: BookRowProps) {
+export function BookRow({ book, current, expanded, onToggle, onOpenPage, onMenu }: BookRowProps) {
   const head = useRef<HTMLDivElement>(null);
   const title = displayTitle(book.title);
 
@@ -42,7 +40,7 @@ export function BookRow({ book, current, expanded, onToggle, onOpenPage, onMenu,
   }
 
   return (
-    <li className="sidebar-book" data-book-id={book.id}>
+    <div className="sidebar-book" data-book-id={book.id}>
       <div ref={head} className="sidebar-book__head" onContextMenu={onContextMenu}>
         {expanded !== null && (
           <Button
@@ -70,7 +68,6 @@ export function BookRow({ book, current, expanded, onToggle, onOpenPage, onMenu,
         </Button>
         <RowActionsButton title={title} onMenu={onMenu} />
       </div>
-      {expanded === true && children}
-    </li>
+    </div>
   );
 }

@@ -38,7 +38,7 @@ function rowDetail(doc: StoredDocument, kind: PieceRowKind, text: string): strin
  * "⋯" button for its menu. Shift+F10 or a right click opens the menu too.
  */
 export function PieceRow({ doc, kind, current, onMenu, onRename, onSetAside, onOpen }: PieceRowProps) {
-  const row = useRef<HTMLLIElement>(null);
+  const row = useRef<HTMLDivElement>(null);
   const title = displayTitle(doc.title);
   // The text on this desk, typed or not yet sent, is what the preview shows.
   const text = useMemo(() => textOfDocument(doc.contentJson), [doc.contentJson]);
@@ -62,7 +62,7 @@ export function PieceRow({ doc, kind, current, onMenu, onRename, onSetAside, onO
     }
   }
 
-  function onContextMenu(event: MouseEvent<HTMLLIElement>): void {
+  function onContextMenu(event: MouseEvent<HTMLDivElement>): void {
     event.preventDefault();
     // A piece inside a book's row: its own menu, not the book's.
     event.stopPropagation();
@@ -70,7 +70,7 @@ export function PieceRow({ doc, kind, current, onMenu, onRename, onSetAside, onO
   }
 
   return (
-    <li ref={row} className="sidebar-row" data-row-kind={kind} onContextMenu={onContextMenu}>
+    <div ref={row} className="sidebar-row" data-row-kind={kind} onContextMenu={onContextMenu}>
       <Link
         to={deskPath(doc.localId)}
         className="sidebar-row__link"
@@ -90,6 +90,6 @@ export function PieceRow({ doc, kind, current, onMenu, onRename, onSetAside, onO
         )}
       </Link>
       <RowActionsButton title={title} onMenu={onMenu} />
-    </li>
+    </div>
   );
 }

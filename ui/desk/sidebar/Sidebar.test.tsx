@@ -102,7 +102,14 @@ const mounted = () => screen.queryByRole("navigation", { name: "Your drafts", hi
 const rowLink = (localId: string) => document.querySelector<HTMLElement>(`[data-sidebar-row][data-local-id="${localId}"]`);
 const listedIds = (within: Element) =>
   [...within.querySelectorAll<HTMLElement>("[data-sidebar-row]")].map((link) => link.dataset.localId);
-const group = (name: string) => nav().querySelector<HTMLElement>(`[data-group="${name}"]`);
+/** A copy of a group's rows (the list is flat), to read; null when the group is not shown. */
+function group(name: string): HTMLElement | null {
+  const rows = nav().querySelectorAll(`[data-group="${name}"]`);
+  if (rows.length === 0) return null;
+  const copy = document.createElement("div");
+  for (const row of rows) copy.append(row.cloneNode(true));
+  return copy;
+}
 
 async function ready(seen: Seen) {
   await waitFor(() => expect(seen.desk?.status).toBe("ready"));
@@ -390,7 +397,7 @@ describe("a row's menu", () => {
     // jsdom's window is 1024 × 768 and its elements have no size.
     const view = renderSidebar({ docs: [syncedPiece()] });
     await ready(view.seen);
-    const row = await waitFor(() => rowLink("p1")!.closest("li")!);
+    const row = await waitFor(() => rowLink("p1")!.closest<HTMLElement>(".sidebar-row")!);
     open(row);
     await screen.findByRole("menu");
     const anchor = document.querySelector<HTMLElement>(".row-menu__anchor")!;

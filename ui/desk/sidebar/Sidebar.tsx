@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useMatch, useNavigate } from "react-router";
 import { Button } from "../../controls";
 import type { BookRecord } from "../../service";
@@ -31,14 +31,9 @@ import {
   type RowMenuItem,
 } from "./rowMenus";
 import { SidebarFoot } from "./SidebarFoot";
-import {
-  newButtonTitle,
-  setAsideCount,
-  setAsideToggleLabel,
-  showsNoDraftsYet,
-  sidebarTexts,
-  trashButtonLabel,
-} from "./sidebarTexts";
+import { SidebarRowList } from "./SidebarRowList";
+import { sidebarRows, type SidebarGroup, type SidebarRow } from "./sidebarRows";
+import { newButtonTitle, setAsideToggleLabel, sidebarTexts, trashButtonLabel } from "./sidebarTexts";
 import "./sidebar.css";
 
 /** The gone-piece flows the screen runs, one at a time, for any piece. */
@@ -76,6 +71,13 @@ interface OpenMenu {
   position: MenuPosition;
 }
 
+// The set-aside group opens with its toggle, not a heading.
+const groupHeadings: Partial<Record<SidebarGroup, string>> = {
+  books: sidebarTexts.books,
+  loose: sidebarTexts.looseDrafts,
+  trash: sidebarTexts.trash,
+};
+
 function rowKindOf(doc: StoredDocument): PieceRowKind {
   if (isGone(doc)) return "gone";
   return isInTrash(doc) ? "trashed" : "piece";
@@ -109,6 +111,14 @@ export function Sidebar(props: SidebarProps) {
     () => groupLibrary({ documents, active, archived, positions, projectsAvailable: projects === "available" }),
     [documents, active, archived, positions, projects],
   );
+  const [setAsideShown, setSetAsideShown] = useState(false);
+  const ready = desk.status === "ready";
+  const trashServed = trash === "available";
+  const rows = useMemo(
+    () => sidebarRows({ groups, ready, expandedProjectIds, setAsideShown, trashServed }),
+    [groups, ready, expandedProjectIds, setAsideShown, trashServed],
+  );
+  const body = useRef<HTMLDivElement>(null);
 
   // The expanded books keep their order of pieces current.
   useEffect(() => {
@@ -117,7 +127,6 @@ export function Sidebar(props: SidebarProps) {
 
   const [alert, setAlert] = useState<string | null>(null);
   const [menu, setMenu] = useState<OpenMenu | null>(null);
-  const [setAsideShown, setSetAsideShown] = useState(false);
   const [goneToDelete, setGoneToDelete] = useState<string | null>(null);
   const [trashRunning, setTrashRunning] = useState(false);
   // Checked before starting, as two presses can come before the flag re-renders.
@@ -299,7 +308,6 @@ export function Sidebar(props: SidebarProps) {
 
   const pieceRow = (doc: StoredDocument) => (
     <PieceRow
-      key={doc.localId}
       doc={doc}
       kind={rowKindOf(doc)}
       current={doc.localId === openLocalId}
@@ -312,30 +320,52 @@ export function Sidebar(props: SidebarProps) {
     />
   );
 
-  const bookRow = (book: BookRecord, setAsideBook: boolean) => {
-    const expanded = setAsideBook ? null : expandedProjectIds.includes(book.id);
-    return (
-      <BookRow
-        key={book.id}
-        book={book}
-        current={openProjectId === String(book.id)}
-        expanded={expanded}
-        onToggle={() => toggleBook(book.id)}
-        onOpenPage={() => go(projectPath(book.id))}
-        onMenu={(point) => openMenu({ type: "book", id: book.id }, point)}
-      >
-        {expanded === true && (
-          <ul className="desk-sidebar__list desk-sidebar__list--nested">
-            {(groups.bookPieces.get(book.id) ?? []).map(pieceRow)}
-          </ul>
-        )}
-      </BookRow>
-    );
-  };
+  const bookRow = (book: BookRecord, setAsideBook: boolean) => (
+    <BookRow
+      book={book}
+      current={openProjectId === String(book.id)}
+      expanded={setAsideBook ? null : expandedProjectIds.includes(book.id)}
+      onToggle={() => toggleBook(book.id)}
+      onOpenPage={() => go(projectPath(book.id))}
+      onMenu={(point) => openMenu({ type: "book", id: book.id }, point)}
+    />
+  );
 
-  const ready = desk.status === "ready";
-  const trashServed = trash === "available";
-  const asideCount = setAsideCount(groups);
+  function renderRow(row: SidebarRow): ReactNode {
+    switch (row.type) {
+      case "heading":
+        return <h2 className="desk-sidebar__heading">{groupHeadings[row.group]}</h2>;
+      case "empty":
+        return <p className="desk-sidebar__empty">{sidebarTexts.noDraftsYet}</p>;
+      case "book":
+        return bookRow(row.book, row.setAside);
+      case "piece":
+        return pieceRow(row.doc);
+      case "setAsideToggle":
+        return (
+          <Button
+            variant="quiet"
+            className="desk-sidebar__toggle"
+            aria-expanded={setAsideShown}
+            onPress={() => setSetAsideShown((shown) => !shown)}
+          >
+            {setAsideToggleLabel(row.count)}
+          </Button>
+        );
+      case "trashButton":
+        return (
+          <Button
+            variant="quiet"
+            className="desk-sidebar__trash"
+            aria-current={onTrashPage ? "page" : undefined}
+            onPress={() => go(routePaths.trash)}
+          >
+            {trashButtonLabel(trashList.count)}
+          </Button>
+        );
+    }
+  }
+
   const goneDoc = goneToDelete === null ? null : documentOf(goneToDelete);
 
   return (
@@ -364,62 +394,8 @@ export function Sidebar(props: SidebarProps) {
         </Button>
       </div>
 
-      <div className="desk-sidebar__body">
-        {groups.books.length > 0 && (
-          <section className="desk-sidebar__group" data-group="books">
-            <h2 className="desk-sidebar__heading">{sidebarTexts.books}</h2>
-            <ul className="desk-sidebar__list">{groups.books.map((book) => bookRow(book, false))}</ul>
-          </section>
-        )}
-
-        {groups.showLoose && (
-          <section className="desk-sidebar__group" data-group="loose">
-            <h2 className="desk-sidebar__heading">{sidebarTexts.looseDrafts}</h2>
-            {showsNoDraftsYet(ready, groups) ? (
-              <p className="desk-sidebar__empty">{sidebarTexts.noDraftsYet}</p>
-            ) : (
-              <ul className="desk-sidebar__list">{groups.loose.map(pieceRow)}</ul>
-            )}
-          </section>
-        )}
-
-        {asideCount > 0 && (
-          <section className="desk-sidebar__group" data-group="set-aside">
-            <Button
-              variant="quiet"
-              className="desk-sidebar__toggle"
-              aria-expanded={setAsideShown}
-              onPress={() => setSetAsideShown((shown) => !shown)}
-            >
-              {setAsideToggleLabel(asideCount)}
-            </Button>
-            {setAsideShown && (
-              <ul className="desk-sidebar__list">
-                {groups.setAsideBooks.map((book) => bookRow(book, true))}
-                {groups.setAside.map(pieceRow)}
-              </ul>
-            )}
-          </section>
-        )}
-
-        {(trashServed || groups.trashed.length > 0) && (
-          <section className="desk-sidebar__group" data-group="trash">
-            {trashServed ? (
-              <Button
-                variant="quiet"
-                className="desk-sidebar__trash"
-                aria-current={onTrashPage ? "page" : undefined}
-                onPress={() => go(routePaths.trash)}
-              >
-                {trashButtonLabel(trashList.count)}
-              </Button>
-            ) : (
-              <h2 className="desk-sidebar__heading">{sidebarTexts.trash}</h2>
-            )}
-            {groups.trashed.length > 0 && <ul className="desk-sidebar__list">{groups.trashed.map(pieceRow)}</ul>}
-          </section>
-        )}
-
+      <div ref={body} className="desk-sidebar__body">
+        <SidebarRowList rows={rows} scrollRef={body} renderRow={renderRow} />
         <p role="alert" className="desk-sidebar__alert">
           {alert}
         </p>
