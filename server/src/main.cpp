@@ -10,12 +10,16 @@
 
 #include "auth/auth_routes.h"
 #include "auth/crypto.h"
+#include "craft/device_routes.h"
+#include "craft/rhyme_routes.h"
 #include "desk/accounts.h"
 #include "desk/desk_routes.h"
 #include "http/router.h"
+#include "poetry/forms.h"
 #include "server_options.h"
 #include "service_context.h"
 #include "store/sqlite/sqlite_storage.h"
+#include "tools/tool_routes.h"
 
 namespace {
 
@@ -66,6 +70,10 @@ int serve(const ServeCommand& command) {
   addBookRoutes(router, context);
   addTrashRoutes(router, context);
   addInboxRoutes(router, context);
+  addToolRoutes(router, context);
+  addDeviceRoutes(router, context);
+  addRhymeRoutes(router, context);
+  poetry::addScaffoldRoutes(router, context);
 
   if (!server.bindToPort(command.bindAddress, command.port)) {
     std::cerr << "kovani-server: cannot listen on " << command.bindAddress << ":" << command.port

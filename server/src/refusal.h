@@ -28,13 +28,22 @@ enum class RefusalKind {
   wrongCredentials,      // unauthorized: email and password match no account
   rateLimited,           // rate_limited: too many attempts (see `retryAfterSeconds`)
   handoffExpired,        // handoff_expired: a browser sign-in that is no longer waiting
+  unsupportedKind,       // unsupported_kind: the tool does not read pieces of this kind
+  toolTextTooLong,       // payload_too_large: the piece is longer than the tool reads
+  analysisOverCap,       // payload_too_large: the poem is longer than its analysis reads
+  insufficientCredits,   // insufficient_credits: the balance is below the run's cost (`cost`)
+  toolNotAvailable,      // not_available: this service does not offer the tool yet
+  runIdReused,           // invalid_request: a run id already used for another tool or piece
+  toolRunsRateLimited,   // rate_limited: too many tool runs lately (see `retryAfterSeconds`)
+  tooManyCorrections,    // invalid_request: the piece holds as many corrections as it may
 };
 
 struct Refusal {
   RefusalKind kind;
   std::optional<int64_t> bookId;      // inTrashedBook
   std::optional<int64_t> currentRev;  // staleRevision
-  int64_t retryAfterSeconds = 0;      // rateLimited
+  int64_t retryAfterSeconds = 0;      // rateLimited, toolRunsRateLimited
+  std::optional<int64_t> cost;        // insufficientCredits
 };
 
 // Declines inside a domain operation; the operation answers it as a value (see decided),

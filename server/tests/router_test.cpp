@@ -11,7 +11,7 @@ namespace {
 
 struct PathCase {
   const char* routeTemplate;
-  const char* path;
+  std::string path;
   bool matches;
   std::vector<std::string> parameters;
 };
@@ -39,11 +39,22 @@ TEST(RoutePattern, MatchesThePathsItsTemplateDescribes) {
       {"/a.b/", "/axb/", false, {}},
       {"/a+b/", "/a+b/", true, {}},
       {"/a+b/", "/aab/", false, {}},
+      // A token parameter takes 1 to 64 characters of A-Z, a-z, 0-9, "_" and "-".
+      {"/d/{id}/runs/{shortId:token}/", "/d/7/runs/Ab_9-x/", true, {"7", "Ab_9-x"}},
+      {"/d/{id}/runs/{shortId:token}/",
+       "/d/7/runs/" + std::string(64, 'a') + "/",
+       true,
+       {"7", std::string(64, 'a')}},
+      {"/d/{id}/runs/{shortId:token}/", "/d/7/runs/" + std::string(65, 'a') + "/", false, {}},
+      {"/d/{id}/runs/{shortId:token}/", "/d/7/runs//", false, {}},
+      {"/d/{id}/runs/{shortId:token}/", "/d/7/runs/a.b/", false, {}},
+      {"/d/{id}/runs/{shortId:token}/", "/d/7/runs/a/b/", false, {}},
+      {"/d/{id}/runs/{shortId:token}/", "/d/x/runs/abc/", false, {}},
   };
   for (const PathCase& test : cases) {
     SCOPED_TRACE(std::string(test.routeTemplate) + " " + test.path);
     std::smatch match;
-    const std::string path = test.path;
+    const std::string& path = test.path;
     EXPECT_EQ(std::regex_match(path, match, std::regex(routePattern(test.routeTemplate))),
               test.matches);
     if (test.matches) {
@@ -64,6 +75,21 @@ TEST(RouteParameterNames, AreTheTemplatesNamesInOrder) {
   EXPECT_EQ(routeParameterNames("/api/v1/desk/drafts/{id}/"), std::vector<std::string>{"id"});
   EXPECT_EQ(routeParameterNames("/api/v1/desk/drafts/{id}/versions/{versionId}/restore/"),
             (std::vector<std::string>{"id", "versionId"}));
+  EXPECT_EQ(routeParameterNames("/api/v1/desk/drafts/{id}/runs/{shortId:token}/"),
+            (std::vector<std::string>{"id", "shortId"}));
+}
+
+// A token parameter reads as written; an identifier parameter may not be read as one.
+TEST(PathToken, ReadsATokenParameterAsWritten) {
+  const std::string routeTemplate = "/api/v1/desk/drafts/{id}/runs/{shortId:token}/";
+  const std::vector<std::string> names = routeParameterNames(routeTemplate);
+  httplib::Request http;
+  http.path = "/api/v1/desk/drafts/7/runs/Ab_9-xyz/";
+  ASSERT_TRUE(std::regex_match(http.path, http.matches, std::regex(routePattern(routeTemplate))));
+  const RouteRequest request{http, names};
+  EXPECT_EQ(pathToken(request, "shortId"), "Ab_9-xyz");
+  EXPECT_EQ(pathId(request, "id"), 7);
+  EXPECT_THROW(pathToken(request, "versionId"), std::invalid_argument);
 }
 
 struct PathIdCase {

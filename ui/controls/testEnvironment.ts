@@ -27,8 +27,6 @@ const scope = globalThis as { CSS?: { escape?: (value: string) => string } };
 if (scope.CSS === undefined) scope.CSS = {};
 if (scope.CSS.escape === undefined) scope.CSS.escape = escapeIdentifier;
 
-
-
 // jsdom lays nothing out, so every element measures 0 × 0. Lists that draw only
 // the rows in view (the sidebar's) read their scroller's size; the tests give
 // it the size of a window, so that every row of their small desks is drawn.

@@ -5,7 +5,7 @@ import { DeskApiError, TransportError } from "./errors";
 import { createHttpTransport, type HttpTransport } from "./httpTransport";
 import { rejectionOf } from "./fakeRequestFunction";
 import type { RequestFunction } from "./request";
-import { serverBuilt, startSignedInService, type RunningService } from "./serviceProcess.mjs";
+import { nodeRequest, serverBuilt, startSignedInService, type RunningService } from "./serviceProcess.mjs";
 
 // The desk's client layers against the real service: every answer of every
 // route the service serves must pass the contracts, and the two sides must
@@ -14,23 +14,6 @@ import { serverBuilt, startSignedInService, type RunningService } from "./servic
 const suiteName = serverBuilt
   ? "the desk's contracts against kovani-server"
   : "the desk's contracts against kovani-server (skipped: build/bin/kovani-server is not built; run make build)";
-
-/** The request function over Node's own fetch, in the shape the host's client has. */
-const nodeRequest: RequestFunction = async (url, init) => {
-  const response = await fetch(url, {
-    method: init.method,
-    headers: init.headers,
-    body: init.body,
-    signal: init.signal,
-  });
-  return {
-    status: response.status,
-    statusText: response.statusText,
-    url: response.url,
-    headers: [...response.headers],
-    body: response.body,
-  };
-};
 
 /** nodeRequest with each JSON answer passed through change before the layers see it. */
 function rewritingRequest(change: (body: Record<string, unknown>) => unknown): RequestFunction {

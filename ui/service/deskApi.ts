@@ -12,6 +12,7 @@ import type {
   TrashAnswer,
   UpdateBookRequest,
 } from "./contracts/books";
+import type { CraftCollectionsAnswer, CraftDevicePage, RhymeLookupAnswer } from "./contracts/craft";
 import type {
   DeleteDraftAnswer,
   DraftDocumentAnswer,
@@ -21,11 +22,23 @@ import type {
   RestoreVersionAnswer,
 } from "./contracts/drafts";
 import type { ExportFormat } from "./contracts/export";
-import type { FormSlug, SetFormAnswer } from "./contracts/forms";
+import type { FormSlug, ScaffoldsAnswer, SetFormAnswer } from "./contracts/forms";
 import type { InboxListAnswer, InboxQuery, MarkInboxReadAnswer, MarkInboxReadRequest } from "./contracts/inbox";
+import type { SetScansionAnswer } from "./contracts/poemAnalysis";
 import type { PublicationDetailsRequest, PublicationRecord, PublishRequest, ThemeSearchAnswer } from "./contracts/publication";
+import type { StoredRun } from "./contracts/reviewVerdicts";
 import { isIdentifier } from "./contracts/scalars";
 import type { ToolsStatusAnswer } from "./contracts/textTools";
+import {
+  isToolKey,
+  toolInputSchemas,
+  type PastRunsAnswer,
+  type ToolKey,
+  type ToolRunOutcome,
+  type ToolRunRequest,
+} from "./contracts/toolRuns";
+import type { ClearWorkshopAnswer, WorkshopTranscript } from "./contracts/workshop";
+import type { ArcAskAnswer, ArcOverview, ArcReportAnswer } from "./contracts/writingArc";
 import { deskApiErrorOf, type DeskApiError, type ServiceFailure } from "./errors";
 import type { RequestFunction } from "./request";
 import { serviceRoutes, type RouteKey } from "./routes";
@@ -79,9 +92,40 @@ export interface DeskApi {
   createPiece(projectId: number, title?: string): Promise<DraftDocumentAnswer>;
   reorderPieces(projectId: number, orderedDraftIds: number[]): Promise<BookPiecesAnswer>;
 
+  // Tool runs
+  /**
+   * Runs a tool on the draft's stored text at `baseRev`. Answers "ran" with
+   * the result still to be read by the tool's schema (toolResultSchema), or
+   * "stale" with the server's copy when the draft is at another revision. A
+   * tool key outside the list or an input the tool does not take is refused
+   * before sending; an answer for another run id fails with `unknown`.
+   */
+  runTool(draftId: number, toolKey: ToolKey, request: ToolRunRequest): Promise<ToolRunOutcome>;
+  getRuns(draftId: number): Promise<PastRunsAnswer>;
+  getRun(draftId: number, shortId: string): Promise<StoredRun>;
+
+  // Workshop conversation
+  getWorkshopTranscript(draftId: number): Promise<WorkshopTranscript>;
+  clearWorkshop(draftId: number): Promise<ClearWorkshopAnswer>;
+
+  // Writing arc
+  getArcOverview(): Promise<ArcOverview>;
+  /** Writes an arc, or opens the one already written over the same results; waits at least 180000 ms. */
+  requestArc(): Promise<ArcAskAnswer>;
+  getArcReport(reportId: number): Promise<ArcReportAnswer>;
+
   // Poem analysis
+  /** Corrects a word's syllable count everywhere in the draft; null removes the correction. */
+  setScansion(draftId: number, word: string, syllables: number | null): Promise<SetScansionAnswer>;
   /** Records the verse form chosen for a piece; null is free verse. */
   setForm(draftId: number, formSlug: FormSlug | null): Promise<SetFormAnswer>;
+  getScaffolds(): Promise<ScaffoldsAnswer>;
+
+  // Craft help
+  /** The word is trimmed; one that breaks the word rule is refused before sending. */
+  lookupRhymes(word: string): Promise<RhymeLookupAnswer>;
+  getCraftCollections(): Promise<CraftCollectionsAnswer>;
+  getCraftDevice(slug: string): Promise<CraftDevicePage>;
 
   // Account, preferences, export
   getAccount(): Promise<AccountRecord>;
@@ -167,7 +211,37 @@ export function createDeskApi(options: DeskApiOptions): DeskApi {
     reorderPieces: (projectId, orderedDraftIds) =>
       call("reorderPieces", { params: { id: projectId }, body: { orderedDraftIds } }),
 
+    async runTool(draftId, toolKey, request) {
+      let body = request;
+      // The key itself is checked with the path; an input is checked against its tool's schema.
+      if (isToolKey(toolKey)) {
+        const input = toolInputSchemas[toolKey].safeParse(request.input ?? {});
+        if (!input.success) throw raise("runTool", { kind: "invalid_request", cause: input.error });
+        body = { ...request, input: input.data };
+      }
+      const outcome = await call("runTool", { params: { id: draftId, toolKey }, body });
+      if (outcome.outcome === "ran" && outcome.runId !== request.runId) {
+        throw raise("runTool", { kind: "contract", status: 200, cause: new Error("the answer is for another run") });
+      }
+      return outcome;
+    },
+    getRuns: (draftId) => call("getRuns", { params: { id: draftId } }),
+    getRun: (draftId, shortId) => call("getRun", { params: { id: draftId, shortId } }),
+
+    getWorkshopTranscript: (draftId) => call("getWorkshopTranscript", { params: { id: draftId } }),
+    clearWorkshop: (draftId) => call("clearWorkshop", { params: { id: draftId } }),
+
+    getArcOverview: () => call("getArcOverview", {}),
+    requestArc: () => call("requestArc", { body: {} }),
+    getArcReport: (reportId) => call("getArcReport", { params: { id: reportId } }),
+
+    setScansion: (draftId, word, syllables) => call("setScansion", { params: { id: draftId }, body: { word, syllables } }),
     setForm: (draftId, formSlug) => call("setForm", { params: { id: draftId }, body: { formSlug } }),
+    getScaffolds: () => call("getScaffolds", {}),
+
+    lookupRhymes: (word) => call("lookupRhymes", { body: { word } }),
+    getCraftCollections: () => call("getCraftCollections", {}),
+    getCraftDevice: (slug) => call("getCraftDevice", { params: { slug } }),
 
     getAccount: () => call("getAccount", {}),
     getPreferences: () => call("getPreferences", {}),

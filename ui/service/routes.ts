@@ -17,6 +17,13 @@ import {
   updateBookRequestSchema,
 } from "./contracts/books";
 import {
+  craftCollectionsAnswerSchema,
+  craftDevicePageSchema,
+  craftSlugSchema,
+  rhymeLookupAnswerSchema,
+  rhymeLookupRequestSchema,
+} from "./contracts/craft";
+import {
   archiveDraftRequestSchema,
   createDraftAnswerSchema,
   createDraftRequestSchema,
@@ -39,13 +46,14 @@ import {
   versionListAnswerSchema,
 } from "./contracts/drafts";
 import { exportDraftQuerySchema, exportProjectQuerySchema } from "./contracts/export";
-import { setFormAnswerSchema, setFormRequestSchema } from "./contracts/forms";
+import { scaffoldsAnswerSchema, setFormAnswerSchema, setFormRequestSchema } from "./contracts/forms";
 import {
   inboxListAnswerSchema,
   inboxQuerySchema,
   markInboxReadAnswerSchema,
   markInboxReadRequestSchema,
 } from "./contracts/inbox";
+import { setScansionAnswerSchema, setScansionRequestSchema } from "./contracts/poemAnalysis";
 import {
   publicationDetailsRequestSchema,
   publicationRecordSchema,
@@ -53,8 +61,19 @@ import {
   themeSearchAnswerSchema,
   themeSearchQuerySchema,
 } from "./contracts/publication";
+import { storedRunSchema } from "./contracts/reviewVerdicts";
 import { isIdentifier } from "./contracts/scalars";
 import { toolsStatusAnswerSchema } from "./contracts/textTools";
+import {
+  pastRunsAnswerSchema,
+  shortIdSchema,
+  toolKeySchema,
+  toolRunRanSchema,
+  toolRunRequestSchema,
+  toolRunStaleSchema,
+} from "./contracts/toolRuns";
+import { clearWorkshopAnswerSchema, workshopTranscriptSchema } from "./contracts/workshop";
+import { arcAskAnswerSchema, arcAskRequestSchema, arcOverviewSchema, arcReportAnswerSchema } from "./contracts/writingArc";
 import {
   emailSignInRequestSchema,
   nativeExchangeRequestSchema,
@@ -153,12 +172,23 @@ export interface RouteDefinition {
   readonly path: string;
   /** Whether the request carries the session token. */
   readonly bearer: boolean;
+  /**
+   * The rule of each text placeholder of the path (a tool key, a short id, a
+   * slug); a text value for a placeholder without one is refused. Identifiers
+   * need none.
+   */
+  readonly pathText?: Readonly<Record<string, z.ZodType<string>>>;
   /** The strict schema of the JSON body; a route without one sends no body. */
   readonly body?: z.ZodType;
   /** The strict schema of the query; its members are written in the order the schema lists them. */
   readonly query?: z.ZodObject;
   /** The answer's schema, or "file": a download, whose refusals are read by status alone. */
   readonly answer: z.ZodType | "file";
+  /**
+   * A refused status whose body is an answer all the same when it passes this
+   * schema (a tool run's stale outcome); any other body is read as a refusal.
+   */
+  readonly refusalAnswer?: { readonly status: number; readonly answer: z.ZodType };
   /** The statuses of success; default 200 alone. */
   readonly success?: readonly number[];
   /** Default "all". */
@@ -173,6 +203,8 @@ const okOrCreated = [200, 201] as const;
 const anySuccess = Array.from({ length: 100 }, (_, offset) => 200 + offset);
 
 export const downloadMinTimeoutMs = 60000;
+/** Writing an arc reads every stored result of the writer. */
+export const arcAskMinTimeoutMs = 180000;
 
 const paths = routeTemplates;
 
@@ -314,8 +346,101 @@ export const serviceRoutes = {
     answer: bookPiecesAnswerSchema,
   },
 
+  // Tool runs on a stored piece.
+  runTool: {
+    method: "POST",
+    path: paths.toolRun,
+    bearer: true,
+    pathText: { toolKey: toolKeySchema },
+    body: toolRunRequestSchema,
+    answer: toolRunRanSchema,
+    // The service's copy is at another revision: an outcome to act on, not a failure.
+    refusalAnswer: { status: 409, answer: toolRunStaleSchema },
+    envelope: "capAndReason",
+  },
+  getRuns: { method: "GET", path: paths.runs, bearer: true, answer: pastRunsAnswerSchema, envelope: "capAndReason" },
+  getRun: {
+    method: "GET",
+    path: paths.run,
+    bearer: true,
+    pathText: { shortId: shortIdSchema },
+    answer: storedRunSchema,
+    envelope: "capAndReason",
+  },
+
+  // The workshop conversation (its reply streams outside the route table).
+  getWorkshopTranscript: {
+    method: "GET",
+    path: paths.workshop,
+    bearer: true,
+    answer: workshopTranscriptSchema,
+    envelope: "capAndReason",
+  },
+  clearWorkshop: {
+    method: "DELETE",
+    path: paths.workshop,
+    bearer: true,
+    answer: clearWorkshopAnswerSchema,
+    envelope: "capAndReason",
+  },
+
+  // The writing arc; "{id}" of a report is the report's identifier.
+  getArcOverview: { method: "GET", path: paths.arc, bearer: true, answer: arcOverviewSchema },
+  requestArc: {
+    method: "POST",
+    path: paths.arc,
+    bearer: true,
+    body: arcAskRequestSchema,
+    answer: arcAskAnswerSchema,
+    success: okOrCreated,
+    envelope: "capAndReason",
+    minTimeoutMs: arcAskMinTimeoutMs,
+  },
+  getArcReport: { method: "GET", path: paths.arcReport, bearer: true, answer: arcReportAnswerSchema },
+
   // Poem analysis.
-  setForm: { method: "PUT", path: paths.form, bearer: true, body: setFormRequestSchema, answer: setFormAnswerSchema },
+  setScansion: {
+    method: "PUT",
+    path: paths.scansion,
+    bearer: true,
+    body: setScansionRequestSchema,
+    answer: setScansionAnswerSchema,
+    envelope: "capAndReason",
+  },
+  setForm: {
+    method: "PUT",
+    path: paths.form,
+    bearer: true,
+    body: setFormRequestSchema,
+    answer: setFormAnswerSchema,
+    envelope: "capAndReason",
+  },
+  getScaffolds: { method: "GET", path: paths.scaffolds, bearer: true, answer: scaffoldsAnswerSchema, envelope: "capAndReason" },
+
+  // Craft help.
+  lookupRhymes: {
+    method: "POST",
+    path: paths.rhymes,
+    bearer: true,
+    body: rhymeLookupRequestSchema,
+    answer: rhymeLookupAnswerSchema,
+    envelope: "capAndReason",
+  },
+  getCraftCollections: {
+    method: "GET",
+    path: paths.craft,
+    bearer: true,
+    answer: craftCollectionsAnswerSchema,
+    envelope: "capAndReason",
+  },
+  getCraftDevice: {
+    method: "GET",
+    path: paths.device,
+    bearer: true,
+    pathText: { slug: craftSlugSchema },
+    answer: craftDevicePageSchema,
+    envelope: "capAndReason",
+  },
 
   // Account, preferences, export.
   getAccount: {
@@ -453,7 +578,7 @@ export type RouteQuery<K extends RouteKey> = Route<K> extends { query: infer S e
 /**
  * A path template with its placeholders filled in, or null when a number is
  * not a service identifier. Text is written unchanged, so it must already
- * satisfy its own rule.
+ * satisfy its own rule (the route's `pathText`).
  */
 export function fillPath(template: string, params: Readonly<Record<string, number | string>>): string | null {
   let refused = false;

@@ -67,10 +67,17 @@ export interface FileDownload {
   filename: string | null;
 }
 
+/** The answer a refused status of route K may still carry; never when it has none. */
+type RefusalAnswer<K extends RouteKey> = (typeof serviceRoutes)[K] extends {
+  refusalAnswer: { answer: infer S extends z.ZodType };
+}
+  ? z.output<S>
+  : never;
+
 /** What a success of route K holds: the checked answer, or a file. */
 export type RouteAnswer<K extends RouteKey> = (typeof serviceRoutes)[K]["answer"] extends infer A
   ? A extends z.ZodType
-    ? z.output<A>
+    ? z.output<A> | RefusalAnswer<K>
     : FileDownload
   : never;
 
@@ -122,9 +129,20 @@ function queryText(schema: z.ZodObject, value: Record<string, unknown>): string 
   return parts.length === 0 ? "" : `?${parts.join("&")}`;
 }
 
+/** Whether every text value of params has a rule on route and passes it, and every rule's value is there. */
+function pathTextPasses(route: RouteDefinition, params: Readonly<Record<string, number | string>>): boolean {
+  const rules = route.pathText ?? {};
+  for (const [name, value] of Object.entries(params)) {
+    if (typeof value === "string" && rules[name] === undefined) return false;
+  }
+  return Object.entries(rules).every(([name, rule]) => rule.safeParse(params[name]).success);
+}
+
 /** The path and body of a call once every part passed its check, or the failure that sends nothing. */
 function checkRequest(route: RouteDefinition, call: LooseCall): CheckedRequest | ServiceFailure {
-  let path = fillPath(route.path, call.params ?? {});
+  const params = call.params ?? {};
+  if (!pathTextPasses(route, params)) return { kind: "invalid_request" };
+  let path = fillPath(route.path, params);
   if (path === null) return { kind: "invalid_request" };
   if (route.query !== undefined) {
     const query = route.query.safeParse(call.query);
@@ -155,6 +173,11 @@ function readAnswer(route: RouteDefinition, response: ExchangeResponse): Service
   // A download's body is the file, never an envelope: its refusals are read by status.
   const body = route.answer === "file" ? undefined : decodeJson(response.body);
   if (!(route.success ?? [200]).includes(status)) {
+    const other = route.refusalAnswer;
+    if (other !== undefined && other.status === status) {
+      const parsed = other.answer.safeParse(body);
+      if (parsed.success) return { ok: true, status, value: parsed.data, headers };
+    }
     const retryAfterMs = parseRetryAfter(headerValue(headers, "retry-after"));
     return failed({ kind: "refused", status, envelope: readEnvelope(body), retryAfterMs });
   }

@@ -1,7 +1,8 @@
+import { isCraftSlug } from "./contracts/craft";
+
 // Pages of the service's website that the desk opens in the writer's
 // browser: device pages and example poems, and nothing else.
 
-const craftSlugPattern = /^[a-z0-9]+(?:-[a-z0-9]+)*$/;
 const pageSections = ["/devices/", "/poems/"];
 
 /** Whether path names a device or poem page of the service. */
@@ -13,7 +14,7 @@ export function isServicePagePath(path: unknown): path is string {
   if (section === undefined) return false;
   const rest = path.slice(section.length);
   const slug = rest.endsWith("/") ? rest.slice(0, -1) : rest;
-  return slug.length >= 1 && slug.length <= 80 && craftSlugPattern.test(slug);
+  return isCraftSlug(slug);
 }
 
 /**

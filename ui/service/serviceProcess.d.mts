@@ -1,3 +1,5 @@
+import type { RequestFunction } from "./request";
+
 export interface RunningService {
   /** http://127.0.0.1:PORT */
   origin: string;
@@ -12,3 +14,6 @@ export const serverBuilt: boolean;
 
 /** Starts the service with one account of the given plan (default "free"), signed in. */
 export function startSignedInService(plan?: string): Promise<RunningService>;
+
+/** The request function over Node's own fetch, in the shape the host's client has. */
+export const nodeRequest: RequestFunction;

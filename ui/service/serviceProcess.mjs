@@ -7,6 +7,23 @@ import { serverBinary, startService } from "../../tests/service/service-harness.
 
 export const serverBuilt = existsSync(serverBinary);
 
+/** The request function over Node's own fetch, in the shape the host's client has. */
+export async function nodeRequest(url, init) {
+  const response = await fetch(url, {
+    method: init.method,
+    headers: init.headers,
+    body: init.body,
+    signal: init.signal,
+  });
+  return {
+    status: response.status,
+    statusText: response.statusText,
+    url: response.url,
+    headers: [...response.headers],
+    body: response.body,
+  };
+}
+
 /** Starts the service with one account of the given plan, signed in. */
 export async function startSignedInService(plan = "free") {
   const service = await startService({ users: { writer: { email: "writer@example.com", plan } } });

@@ -6,6 +6,7 @@
 #include "http/json_body.h"
 #include "refusal.h"
 #include "service_context.h"
+#include "tools/tool_readers.h"
 
 namespace kovani::server {
 
@@ -30,7 +31,8 @@ const Plan kPlans[] = {
     {"teacher", 1500, std::nullopt, std::nullopt, 50},
 };
 
-// The features this service really offers; the desk shows "Soon" for every other one.
+// The features this service really offers; the desk shows "Soon" for every other one. The
+// writing tools' capabilities follow from the tools the service runs (builtToolReaders).
 const char* const kCapabilities[] = {"desk_sync_v1",   "account", "preferences",
                                      "versions_write", "books",   "native_auth",
                                      "projects",       "trash",   "delete"};
@@ -96,6 +98,8 @@ json accountRecord(Storage& storage, int64_t userId) {
   const Plan& plan = planNamed(account->plan);
   json capabilities = json::array();
   for (const char* capability : kCapabilities) capabilities.push_back(capability);
+  for (const std::string& capability : builtToolReaders().capabilities())
+    capabilities.push_back(capability);
   return {
       {"plan", plan.name},
       {"credits",

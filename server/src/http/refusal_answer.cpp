@@ -51,6 +51,33 @@ ApiError apiErrorOf(const Refusal& refusal) {
     }
     case RefusalKind::handoffExpired:
       return {400, "handoff_expired", "This sign-in is no longer waiting."};
+    // The piece is well formed but not one this tool reads.
+    case RefusalKind::unsupportedKind:
+      return {422, "unsupported_kind", "This tool does not read pieces of this kind."};
+    case RefusalKind::toolTextTooLong:
+      return {413, "payload_too_large", "The piece is longer than this tool reads."};
+    case RefusalKind::analysisOverCap:
+      return {413, "payload_too_large", "The poem is longer than its analysis reads."};
+    case RefusalKind::insufficientCredits: {
+      ApiError error{402, "insufficient_credits", "Not enough credits for this run."};
+      if (refusal.cost) error.extra["cost"] = *refusal.cost;
+      return error;
+    }
+    case RefusalKind::toolNotAvailable:
+      return {501, "not_available", "This tool is not offered by this service yet."};
+    case RefusalKind::runIdReused:
+      return {
+          400, "invalid_request", "This run id was used for another run.", {{"field", "runId"}}};
+    case RefusalKind::toolRunsRateLimited: {
+      ApiError error{429, "rate_limited", "Too many tool runs; wait a little."};
+      error.retryAfterSeconds = static_cast<int>(refusal.retryAfterSeconds);
+      return error;
+    }
+    case RefusalKind::tooManyCorrections:
+      return {400,
+              "invalid_request",
+              "This piece holds as many syllable corrections as it can.",
+              {{"field", "word"}}};
   }
   return {500, "server_error", "The service failed; try again."};
 }

@@ -178,6 +178,9 @@ bool Router::hasRoute(const httplib::Request& request) const {
   return false;
 }
 
+// The suffix of a parameter that is a token rather than an identifier ("{shortId:token}").
+constexpr std::string_view kTokenSuffix = ":token";
+
 std::string routePattern(const std::string& routeTemplate) {
   std::string pattern;
   for (size_t at = 0; at < routeTemplate.size(); ++at) {
@@ -186,7 +189,8 @@ std::string routePattern(const std::string& routeTemplate) {
       const size_t close = routeTemplate.find('}', at);
       if (close == std::string::npos)
         throw std::invalid_argument("route template with an open parameter");
-      pattern += R"((\d{1,12}))";
+      const std::string_view parameter(routeTemplate.data() + at + 1, close - at - 1);
+      pattern += parameter.ends_with(kTokenSuffix) ? R"(([A-Za-z0-9_-]{1,64}))" : R"((\d{1,12}))";
       at = close;
     } else {
       if (std::string_view(R"(\^$.|?*+()[]{})").find(c) != std::string_view::npos) pattern += '\\';
@@ -203,7 +207,10 @@ std::vector<std::string> routeParameterNames(const std::string& routeTemplate) {
     const size_t close = routeTemplate.find('}', open);
     if (close == std::string::npos)
       throw std::invalid_argument("route template with an open parameter");
-    names.push_back(routeTemplate.substr(open + 1, close - open - 1));
+    std::string name = routeTemplate.substr(open + 1, close - open - 1);
+    if (std::string_view(name).ends_with(kTokenSuffix))
+      name.resize(name.size() - kTokenSuffix.size());
+    names.push_back(std::move(name));
   }
   return names;
 }
@@ -263,14 +270,25 @@ void Router::add(const std::string& method, const std::string& templateText, Han
     server_.Delete(pattern, withBody);
 }
 
-int64_t pathId(const RouteRequest& request, std::string_view name) {
+namespace {
+// The text of the path parameter `name`.
+std::string pathText(const RouteRequest& request, std::string_view name) {
   const auto& names = request.parameterNames;
   const auto found = std::find(names.begin(), names.end(), name);
   if (found == names.end()) throw std::invalid_argument("no such path parameter");
   // The match's first group is the whole path; the parameters follow in template order.
   const size_t group = static_cast<size_t>(found - names.begin()) + 1;
   if (group >= request.http.matches.size()) refuseNotFound();
-  const std::string text = request.http.matches[group].str();
+  return request.http.matches[group].str();
+}
+}  // namespace
+
+std::string pathToken(const RouteRequest& request, std::string_view name) {
+  return pathText(request, name);
+}
+
+int64_t pathId(const RouteRequest& request, std::string_view name) {
+  const std::string text = pathText(request, name);
   if (text.empty() || text.size() > 10 || text[0] == '0') refuseNotFound();
   const int64_t value = std::stoll(text);
   if (value < 1 || value > 2147483647) refuseNotFound();

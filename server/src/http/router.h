@@ -62,16 +62,21 @@ class Router {
 };
 
 // The regular expression of the whole path that a route template describes: its text taken
-// literally, and each "{name}" one path parameter of 1 to 12 digits (see pathId). Throws
-// std::invalid_argument for a template with an open parameter.
+// literally, each "{name}" one path parameter of 1 to 12 digits (see pathId), and each
+// "{name:token}" one of 1 to 64 characters of A-Z, a-z, 0-9, "_" and "-" (see pathToken).
+// Throws std::invalid_argument for a template with an open parameter.
 std::string routePattern(const std::string& routeTemplate);
 
-// The names of a route template's path parameters, in order ("{id}" is "id").
+// The names of a route template's path parameters, in order ("{id}" and "{id:token}" are "id").
 std::vector<std::string> routeParameterNames(const std::string& routeTemplate);
 
 // The path parameter `name` of a matched route as an identifier (1..2147483647); a 404 for
 // any other value. Throws std::invalid_argument when the route's template has no such
 // parameter: that is a fault of the route, answered as a 500.
 int64_t pathId(const RouteRequest& request, std::string_view name);
+
+// The path parameter `name` of a matched route as written (a "{name:token}" parameter); the
+// route checks its own rule. Throws std::invalid_argument like pathId.
+std::string pathToken(const RouteRequest& request, std::string_view name);
 
 }  // namespace kovani::server

@@ -20,6 +20,9 @@ class AccountStore {
   virtual std::optional<Credentials> credentials(const std::string& email) = 0;
   virtual void setPaper(int64_t userId, const std::string& paper, const std::string& updatedAt) = 0;
   virtual void setAskBeforeRun(int64_t userId, bool askBeforeRun) = 0;
+  // Takes `amount` credits from the balance when it holds at least that many and answers true;
+  // answers false and takes nothing otherwise, so a balance never goes below zero.
+  virtual bool spendCredits(int64_t userId, int64_t amount) = 0;
 };
 
 // Signed-in sessions, known only by the hash of their token.

@@ -61,7 +61,7 @@ struct Version {
   int64_t id = 0;
   int64_t draftId = 0;
   int64_t versionNumber = 0;  // 1, 2, … within its draft
-  std::string origin;         // "manual", "conflict", "displaced" or "restore"
+  std::string origin;         // "manual", "conflict", "displaced", "restore" or "pre_run"
   std::optional<std::string> label;
   std::optional<std::string> title;
   std::string body;
@@ -150,6 +150,51 @@ struct Notification {
   std::string payloadJson;
   std::string createdAt;
   std::optional<std::string> readAt;
+};
+
+// A result a tool made from one state of a draft. It is kept so that the same tool on the
+// same text answers it again, and (for review results and passage notes) so that the writer can
+// open it later by its public short id.
+struct ToolResult {
+  int64_t id = 0;
+  int64_t draftId = 0;
+  std::string tool;      // the tool key
+  std::string inputKey;  // what else names the result besides its text: the report key, or ""
+  std::string textHash;  // the digest of everything the result was made from
+  std::string resultJson;
+  std::optional<std::string> shortId;  // only a result the writer can open later has one
+  std::optional<int64_t> versionId;    // the version of the draft the result read
+  std::optional<double> score;         // for the list of runs: a rating's overall score
+  std::optional<int64_t> issueCount;   // for the list of runs: a check's number of findings
+  std::string createdAt;
+};
+
+// A kept result with the number of the version it read (for the list of runs).
+struct ShownToolResult {
+  ToolResult result;
+  int64_t versionNumber = 0;
+};
+
+// One run of a tool: an account's request under its run id, and the result it answered, so
+// that a repeat of the run id is answered the same without running (or charging) again.
+struct ToolRun {
+  int64_t userId = 0;
+  std::string runId;
+  int64_t draftId = 0;
+  std::string tool;
+  std::string inputKey;
+  int64_t resultId = 0;
+  int64_t cost = 0;     // credits charged
+  bool cached = false;  // answered with a result kept before
+  std::optional<int64_t> preRunVersionId;
+  std::string createdAt;
+};
+
+// A writer's correction of a word's syllables in one draft.
+struct ScansionOverride {
+  std::string wordKey;  // the word's correction key (lower case, straight apostrophes)
+  int64_t syllables = 1;
+  std::optional<std::string> stress;  // one digit per syllable; derived by the reader when absent
 };
 
 }  // namespace kovani::server

@@ -9,6 +9,7 @@
 #include "store/book_store.h"
 #include "store/draft_store.h"
 #include "store/inbox_store.h"
+#include "store/tool_run_store.h"
 
 namespace kovani::server {
 
@@ -31,6 +32,8 @@ class Storage {
   virtual SessionStore& sessions() = 0;
   virtual SignInFlowStore& signInFlows() = 0;
   virtual InboxStore& inbox() = 0;
+  virtual ToolRunStore& toolRuns() = 0;
+  virtual ScansionStore& scansion() = 0;
 
   // Runs `work` so that its reads and writes are one step for every other writer: either all
   // of it is kept or, when it throws, none (the exception passes on). Answers what `work` does.

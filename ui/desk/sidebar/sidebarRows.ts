@@ -67,7 +67,9 @@ export function sidebarRows(input: SidebarRowsInput): SidebarRow[] {
   }
 
   if (input.trashServed || groups.trashed.length > 0) {
-    const head: RowBody = input.trashServed ? { type: "trashButton", key: "trash-button" } : { type: "heading", key: "heading-trash" };
+    const head: RowBody = input.trashServed
+      ? { type: "trashButton", key: "trash-button" }
+      : { type: "heading", key: "heading-trash" };
     addGroup("trash", [head, ...pieceRows(groups.trashed)]);
   }
   return rows;

@@ -117,6 +117,54 @@ const char* const kMigrations[] = {
       read_at TEXT
     );
     )sql",
+    // Tool runs. A result is kept once per state of a draft it was made from (the text hash
+    // covers the text and whatever else the tool read); a run names the result it answered,
+    // under its account's run id.
+    R"sql(
+    CREATE TABLE tool_results (
+      id INTEGER PRIMARY KEY AUTOINCREMENT,
+      draft_id INTEGER NOT NULL REFERENCES drafts(id) ON DELETE CASCADE,
+      tool TEXT NOT NULL,
+      input_key TEXT NOT NULL,
+      text_hash TEXT NOT NULL,
+      result TEXT NOT NULL,
+      short_id TEXT UNIQUE,
+      version_id INTEGER,
+      score REAL,
+      issue_count INTEGER,
+      created_at TEXT NOT NULL,
+      used_at TEXT NOT NULL,
+      UNIQUE (draft_id, tool, input_key, text_hash)
+    );
+    CREATE TABLE tool_runs (
+      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      run_id TEXT NOT NULL,
+      draft_id INTEGER NOT NULL REFERENCES drafts(id) ON DELETE CASCADE,
+      tool TEXT NOT NULL,
+      input_key TEXT NOT NULL,
+      result_id INTEGER NOT NULL REFERENCES tool_results(id) ON DELETE CASCADE,
+      cost INTEGER NOT NULL,
+      cached INTEGER NOT NULL,
+      pre_run_version_id INTEGER,
+      created_at TEXT NOT NULL,
+      PRIMARY KEY (user_id, run_id)
+    );
+    CREATE INDEX tool_runs_by_result ON tool_runs (result_id);
+    CREATE INDEX tool_runs_by_draft ON tool_runs (draft_id);
+    CREATE TABLE tool_run_windows (
+      user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+      window_start INTEGER NOT NULL,
+      runs INTEGER NOT NULL,
+      PRIMARY KEY (user_id, window_start)
+    );
+    CREATE TABLE scansion_overrides (
+      draft_id INTEGER NOT NULL REFERENCES drafts(id) ON DELETE CASCADE,
+      word_key TEXT NOT NULL,
+      syllables INTEGER NOT NULL,
+      stress TEXT,
+      PRIMARY KEY (draft_id, word_key)
+    );
+    )sql",
 };
 
 [[noreturn]] void fail(sqlite3* db, const char* step) {
@@ -158,6 +206,13 @@ std::optional<std::string> SqlRow::optionalText(std::string_view column) const {
 std::optional<int64_t> SqlRow::optionalInteger(std::string_view column) const {
   if (isNull(column)) return std::nullopt;
   return integer(column);
+}
+
+std::optional<double> SqlRow::optionalReal(std::string_view column) const {
+  const SqlValue& found = value(column);
+  if (const auto* real = std::get_if<double>(&found)) return *real;
+  if (const auto* number = std::get_if<int64_t>(&found)) return static_cast<double>(*number);
+  return std::nullopt;
 }
 
 namespace {

@@ -38,6 +38,7 @@ class SqlRow {
   std::string text(std::string_view column) const;  // "" for NULL
   std::optional<std::string> optionalText(std::string_view column) const;
   std::optional<int64_t> optionalInteger(std::string_view column) const;
+  std::optional<double> optionalReal(std::string_view column) const;  // nullopt for NULL or text
 
  private:
   const SqlValue& value(std::string_view column) const;

@@ -71,6 +71,11 @@ void SqliteAccountStore::setAskBeforeRun(int64_t userId, bool askBeforeRun) {
   db_.execute("UPDATE users SET ask_before_run = ? WHERE id = ?", {int64_t{askBeforeRun}, userId});
 }
 
+bool SqliteAccountStore::spendCredits(int64_t userId, int64_t amount) {
+  return db_.execute("UPDATE users SET credits = credits - ? WHERE id = ? AND credits >= ?",
+                     {amount, userId, amount}) == 1;
+}
+
 void SqliteSessionStore::start(const std::string& tokenHash, int64_t userId,
                                const std::string& createdAt) {
   db_.execute("INSERT INTO sessions (token_hash, user_id, created_at) VALUES (?, ?, ?)",

@@ -12,7 +12,9 @@ struct SqliteStorage::Stores {
         accounts(db),
         sessions(db),
         signInFlows(db),
-        inbox(db) {}
+        inbox(db),
+        toolRuns(db),
+        scansion(db) {}
   SqliteDraftStore drafts;
   SqliteVersionStore versions;
   SqliteBookStore books;
@@ -20,6 +22,8 @@ struct SqliteStorage::Stores {
   SqliteSessionStore sessions;
   SqliteSignInFlowStore signInFlows;
   SqliteInboxStore inbox;
+  SqliteToolRunStore toolRuns;
+  SqliteScansionStore scansion;
 };
 
 SqliteStorage::SqliteStorage(const std::string& path)
@@ -34,6 +38,8 @@ AccountStore& SqliteStorage::accounts() { return stores_->accounts; }
 SessionStore& SqliteStorage::sessions() { return stores_->sessions; }
 SignInFlowStore& SqliteStorage::signInFlows() { return stores_->signInFlows; }
 InboxStore& SqliteStorage::inbox() { return stores_->inbox; }
+ToolRunStore& SqliteStorage::toolRuns() { return stores_->toolRuns; }
+ScansionStore& SqliteStorage::scansion() { return stores_->scansion; }
 
 void SqliteStorage::runInTransaction(const std::function<void()>& work) { db_->transaction(work); }
 

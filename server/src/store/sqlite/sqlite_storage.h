@@ -25,6 +25,8 @@ class SqliteStorage final : public Storage {
   SessionStore& sessions() override;
   SignInFlowStore& signInFlows() override;
   InboxStore& inbox() override;
+  ToolRunStore& toolRuns() override;
+  ScansionStore& scansion() override;
 
  protected:
   void runInTransaction(const std::function<void()>& work) override;

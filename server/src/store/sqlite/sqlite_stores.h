@@ -90,6 +90,7 @@ class SqliteAccountStore final : public AccountStore {
   std::optional<Credentials> credentials(const std::string& email) override;
   void setPaper(int64_t userId, const std::string& paper, const std::string& updatedAt) override;
   void setAskBeforeRun(int64_t userId, bool askBeforeRun) override;
+  bool spendCredits(int64_t userId, int64_t amount) override;
 
  private:
   Database& db_;
@@ -132,6 +133,40 @@ class SqliteInboxStore final : public InboxStore {
   void markRead(int64_t ownerId, int64_t notificationId, const std::string& readAt) override;
   void markAllRead(int64_t ownerId, const std::optional<std::string>& group,
                    const std::string& readAt) override;
+
+ private:
+  Database& db_;
+};
+
+class SqliteToolRunStore final : public ToolRunStore {
+ public:
+  explicit SqliteToolRunStore(Database& db) : db_(db) {}
+  std::optional<ToolRun> findRun(int64_t userId, const std::string& runId) override;
+  void recordRun(const ToolRun& run) override;
+  std::optional<ToolResult> findResult(int64_t resultId) override;
+  std::optional<ToolResult> resultFor(int64_t draftId, const std::string& tool,
+                                      const std::string& inputKey,
+                                      const std::string& textHash) override;
+  int64_t keepResult(const ToolResult& result) override;
+  void markUsed(int64_t resultId, const std::string& usedAt) override;
+  void keepNewestResults(int64_t draftId, const std::string& tool, const std::string& inputKey,
+                         int64_t keep) override;
+  bool shortIdTaken(const std::string& shortId) override;
+  std::vector<ShownToolResult> listShown(int64_t draftId) override;
+  std::optional<ShownToolResult> findShown(int64_t draftId, const std::string& shortId) override;
+  int64_t countRun(int64_t userId, int64_t windowStart) override;
+  int64_t runsInWindow(int64_t userId, int64_t windowStart) override;
+
+ private:
+  Database& db_;
+};
+
+class SqliteScansionStore final : public ScansionStore {
+ public:
+  explicit SqliteScansionStore(Database& db) : db_(db) {}
+  std::vector<ScansionOverride> list(int64_t draftId) override;
+  void set(int64_t draftId, const ScansionOverride& correction) override;
+  void remove(int64_t draftId, const std::string& wordKey) override;
 
  private:
   Database& db_;
