@@ -112,22 +112,22 @@ TEST_F(ToolRunsTest, ARunIsChargedOnceAndItsReplayAnswersTheSameResultFree) {
   const Version kept = storage_->versions().find(poem.id, *first.preRunVersionId).value();
   EXPECT_EQ(kept.origin, "pre_run");
   EXPECT_EQ(kept.body, "The rose is red");
-  const std::string shortId = first.result.at("shortId");
-  EXPECT_EQ(first.result.at("tool"), "poem-rater");
-  EXPECT_EQ(first.result.at("versionNumber"), kept.versionNumber);
-  EXPECT_EQ(first.result.at("permalinkPath"), "/runs/" + shortId + "/");
-  EXPECT_EQ(first.result.at("verdict").at("oneLineVerdict"), "The rose is red");
+  const std::string shortId = first.result().at("shortId");
+  EXPECT_EQ(first.result().at("tool"), "poem-rater");
+  EXPECT_EQ(first.result().at("versionNumber"), kept.versionNumber);
+  EXPECT_EQ(first.result().at("permalinkPath"), "/runs/" + shortId + "/");
+  EXPECT_EQ(first.result().at("verdict").at("oneLineVerdict"), "The rose is red");
 
   const RanTool replay = ran(run("poem-rater", poem, "run-00000001"));
   EXPECT_TRUE(replay.cached);
   EXPECT_EQ(replay.cost, 0);
-  EXPECT_EQ(replay.result, first.result);
+  EXPECT_EQ(replay.result(), first.result());
   EXPECT_EQ(replay.preRunVersionId, first.preRunVersionId);
 
   const RanTool again = ran(run("poem-rater", poem, "run-00000002"));
   EXPECT_TRUE(again.cached);
   EXPECT_EQ(again.cost, 0);
-  EXPECT_EQ(again.result, first.result);
+  EXPECT_EQ(again.result(), first.result());
   EXPECT_EQ(again.preRunVersionId, std::nullopt);
   EXPECT_EQ(credits(), before - 1);
   EXPECT_EQ(ratings_, 1);
@@ -138,8 +138,8 @@ TEST_F(ToolRunsTest, ARunIsChargedOnceAndItsReplayAnswersTheSameResultFree) {
   EXPECT_FALSE(fresh.cached);
   EXPECT_EQ(fresh.cost, 1);
   EXPECT_EQ(credits(), before - 2);
-  EXPECT_NE(fresh.result.at("shortId"), shortId);
-  EXPECT_EQ(fresh.result.at("versionNumber"), kept.versionNumber + 1);
+  EXPECT_NE(fresh.result().at("shortId"), shortId);
+  EXPECT_EQ(fresh.result().at("versionNumber"), kept.versionNumber + 1);
   EXPECT_EQ(ratings_, 2);
 }
 
@@ -149,8 +149,8 @@ TEST_F(ToolRunsTest, RunsOnOneStateShareTheVersionKeptBeforeThem) {
   const RanTool rating = ran(run("poem-rater", poem, "run-00000001"));
   const RanTool check = ran(run("poem-checker", poem, "run-00000002"));
   EXPECT_EQ(rating.preRunVersionId, check.preRunVersionId);
-  EXPECT_EQ(rating.result.at("versionNumber"), check.result.at("versionNumber"));
-  EXPECT_NE(rating.result.at("shortId"), check.result.at("shortId"));
+  EXPECT_EQ(rating.result().at("versionNumber"), check.result().at("versionNumber"));
+  EXPECT_NE(rating.result().at("shortId"), check.result().at("shortId"));
   const RanTool analysis =
       ran(run("analyze", poem, "run-00000003", {}, std::nullopt, &builtToolReaders()));
   EXPECT_EQ(analysis.preRunVersionId, std::nullopt);
@@ -380,7 +380,7 @@ TEST_F(ToolRunsTest, TheSameToolOnTheSameTextAnswersTheKeptResult) {
   const RanTool analysis = next("analyze");
   EXPECT_FALSE(analysis.cached);
   EXPECT_EQ(analysis.cost, 0);
-  EXPECT_EQ(analysis.result.at("analysis").at("lines").size(), 1u);
+  EXPECT_EQ(analysis.result().at("analysis").at("lines").size(), 1u);
   EXPECT_TRUE(next("analyze").cached);
   EXPECT_FALSE(next("report", report("echoes")).cached);
   EXPECT_TRUE(next("report", report("echoes")).cached);
@@ -390,13 +390,13 @@ TEST_F(ToolRunsTest, TheSameToolOnTheSameTextAnswersTheKeptResult) {
   poem = storage_->drafts().find(owner_, poem.id).value();
   const RanTool withForm = next("analyze");
   EXPECT_FALSE(withForm.cached);
-  EXPECT_EQ(withForm.result.at("formSlug"), "haiku");
-  EXPECT_TRUE(withForm.result.at("checks").is_array());
+  EXPECT_EQ(withForm.result().at("formSlug"), "haiku");
+  EXPECT_TRUE(withForm.result().at("checks").is_array());
   ASSERT_FALSE(setDraftForm(*storage_, owner_, poem.id, std::nullopt).refused());
   poem = storage_->drafts().find(owner_, poem.id).value();
   const RanTool formless = next("analyze");
   EXPECT_TRUE(formless.cached);
-  EXPECT_EQ(formless.result, analysis.result);
+  EXPECT_EQ(formless.result(), analysis.result());
 
   poem = save(poem, "Whose woods these are I think I know.");
   EXPECT_FALSE(next("analyze").cached);
@@ -411,7 +411,8 @@ TEST_F(ToolRunsTest, CorrectionsFeedTheNextAnalysis) {
     return ran(run("analyze", poem, runId, {}, std::nullopt, &builtToolReaders()));
   };
   auto fire = [](const RanTool& analysis, size_t line) {
-    for (const json& word : analysis.result.at("analysis").at("lines").at(line).at("words"))
+    const json result = analysis.result();
+    for (const json& word : result.at("analysis").at("lines").at(line).at("words"))
       if (word.at("word") == "fire") return word;
     ADD_FAILURE() << "no fire on line " << line;
     return json();
@@ -430,14 +431,14 @@ TEST_F(ToolRunsTest, CorrectionsFeedTheNextAnalysis) {
     EXPECT_EQ(fire(after, line).at("overridden"), true);
     EXPECT_EQ(fire(after, line).at("syllables"), corrected);
   }
-  EXPECT_EQ(after.result.at("overrides").at("fire").at("syllables"), corrected);
+  EXPECT_EQ(after.result().at("overrides").at("fire").at("syllables"), corrected);
 
   const auto removed = setCorrection(*storage_, owner_, poem.id, "fire", std::nullopt);
   ASSERT_FALSE(removed.refused());
   EXPECT_TRUE(removed.value().empty());
   const RanTool back = analyse("run-00000003");
   EXPECT_TRUE(back.cached);
-  EXPECT_EQ(back.result, plain.result);
+  EXPECT_EQ(back.result(), plain.result());
 
   const auto stranger = setCorrection(*storage_, other_, poem.id, "fire", 2);
   ASSERT_TRUE(stranger.refused());
@@ -523,19 +524,19 @@ TEST_F(ToolRunsTest, ReviewResultsAreListedAndOpenByTheirShortId) {
   const std::vector<ShownToolResult> runs = listToolRuns(*storage_, owner_, poem.id).value();
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].result.tool, "poem-checker");
-  EXPECT_EQ(runs[0].result.shortId, check.result.at("shortId").get<std::string>());
+  EXPECT_EQ(runs[0].result.shortId, check.result().at("shortId").get<std::string>());
   EXPECT_EQ(runs[0].result.score, std::nullopt);
   EXPECT_EQ(runs[0].result.issueCount, 3);
   EXPECT_EQ(runs[1].result.tool, "poem-rater");
   EXPECT_EQ(runs[1].result.score, 7.0);
   EXPECT_EQ(runs[1].result.issueCount, std::nullopt);
   EXPECT_EQ(runs[1].result.versionId, rating.preRunVersionId);
-  EXPECT_EQ(runs[1].versionNumber, rating.result.at("versionNumber"));
+  EXPECT_EQ(runs[1].versionNumber, rating.result().at("versionNumber"));
 
-  const std::string shortId = rating.result.at("shortId");
+  const std::string shortId = rating.result().at("shortId");
   const auto opened = readToolRun(*storage_, owner_, poem.id, shortId);
   ASSERT_FALSE(opened.refused());
-  EXPECT_EQ(json::parse(opened.value().result.resultJson), rating.result);
+  EXPECT_EQ(json::parse(opened.value().result.resultJson), rating.result());
 
   const Draft another = create("poem", "Elsewhere");
   for (const auto& [name, userId, draftId, id] :

@@ -21,30 +21,43 @@ std::string contractStress(const std::string& stress) {
   return digits;
 }
 
-nlohmann::json wordJson(const WordAnalysis& word) {
-  const std::string stress = contractStress(word.stress);
-  return {{"word", word.word},
-          {"syllables", static_cast<int>(stress.size())},
-          {"stress", stress},
-          {"unknown", word.unknown},
-          {"overridden", word.overridden}};
+// An analysis holds a record per word of up to 200 lines and is made on every pause in the
+// writer's typing, so its records are built member by member: a braced list of pairs would
+// first copy every member through temporary arrays.
+using Fields = nlohmann::json::object_t;
+
+nlohmann::json wordJson(const WordAnalysis& word, std::string stress) {
+  nlohmann::json record(nlohmann::json::value_t::object);
+  auto& fields = record.get_ref<Fields&>();
+  fields.emplace("word", word.word);
+  fields.emplace("syllables", static_cast<int>(stress.size()));
+  fields.emplace("stress", std::move(stress));
+  fields.emplace("unknown", word.unknown);
+  fields.emplace("overridden", word.overridden);
+  return record;
 }
 
 nlohmann::json lineJson(const LineAnalysis& line) {
-  nlohmann::json words = nlohmann::json::array();
+  nlohmann::json words(nlohmann::json::value_t::array);
+  auto& list = words.get_ref<nlohmann::json::array_t&>();
+  list.reserve(line.words.size());
   int syllables = 0;
   for (const WordAnalysis& word : line.words) {
-    words.push_back(wordJson(word));
-    syllables += words.back()["syllables"].get<int>();
+    std::string stress = contractStress(word.stress);
+    syllables += static_cast<int>(stress.size());
+    list.push_back(wordJson(word, std::move(stress)));
   }
-  return {{"index", line.index},
-          {"text", line.text},
-          {"syllables", syllables},
-          {"words", std::move(words)},
-          {"pattern", contractStress(line.pattern)},
-          {"meterHint", optionalJson(line.meterHint)},
-          {"rhymeLetter", optionalJson(line.rhymeLetter)},
-          {"endWord", optionalJson(line.endWord)}};
+  nlohmann::json record(nlohmann::json::value_t::object);
+  auto& fields = record.get_ref<Fields&>();
+  fields.emplace("index", line.index);
+  fields.emplace("text", line.text);
+  fields.emplace("syllables", syllables);
+  fields.emplace("words", std::move(words));
+  fields.emplace("pattern", contractStress(line.pattern));
+  fields.emplace("meterHint", optionalJson(line.meterHint));
+  fields.emplace("rhymeLetter", optionalJson(line.rhymeLetter));
+  fields.emplace("endWord", optionalJson(line.endWord));
+  return record;
 }
 
 }  // namespace
@@ -72,8 +85,10 @@ bool overAnalysisCap(std::string_view text) {
 }
 
 nlohmann::json analysisJson(const PoemAnalysis& analysis) {
-  nlohmann::json lines = nlohmann::json::array();
-  for (const LineAnalysis& line : analysis.lines) lines.push_back(lineJson(line));
+  nlohmann::json lines(nlohmann::json::value_t::array);
+  auto& list = lines.get_ref<nlohmann::json::array_t&>();
+  list.reserve(analysis.lines.size());
+  for (const LineAnalysis& line : analysis.lines) list.push_back(lineJson(line));
   return {{"lines", std::move(lines)},
           {"meterSummary", optionalJson(analysis.meterSummary)},
           {"rhymeScheme", optionalJson(analysis.rhymeScheme)}};

@@ -27,12 +27,21 @@ Reply postToolRun(ServiceContext& context, const RouteRequest& request, const To
   if (const auto* stale = std::get_if<StaleRun>(&outcome))
     return Reply{409, {{"outcome", "stale"}, {"server", draftRecord(stale->server)}}};
   const RanTool& ran = std::get<RanTool>(outcome);
-  return Reply{200,
-               {{"runId", run.runId},
-                {"cached", ran.cached},
-                {"cost", ran.cost},
-                {"result", ran.result},
-                {"preRunVersionId", valueOrNull(ran.preRunVersionId)}}};
+  // The result goes out as the text it is kept as, unread: a poem's analysis is a large
+  // record, asked for on every pause in the writer's typing.
+  const json envelope = {{"runId", run.runId},
+                         {"cached", ran.cached},
+                         {"cost", ran.cost},
+                         {"preRunVersionId", valueOrNull(ran.preRunVersionId)}};
+  std::string body = envelope.dump();
+  body.pop_back();
+  body += ",\"result\":";
+  body += ran.resultJson;
+  body += '}';
+  Reply reply{200};
+  reply.rawBody = std::move(body);
+  reply.contentType = "application/json";
+  return reply;
 }
 
 json runRow(const ShownToolResult& shown) {

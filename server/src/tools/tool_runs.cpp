@@ -63,7 +63,7 @@ std::optional<RanTool> replayed(Storage& storage, int64_t userId, int64_t draftI
     decline(RefusalKind::runIdReused);
   const auto result = storage.toolRuns().findResult(run->resultId);
   if (!result) throw DatabaseError{"tool run without its result"};
-  return RanTool{true, 0, parseStoredJson(result->resultJson), run->preRunVersionId};
+  return RanTool{true, 0, result->resultJson, run->preRunVersionId};
 }
 
 [[noreturn]] void declineRateLimited(int64_t windowStart, int64_t now,
@@ -185,7 +185,7 @@ Outcome<ToolRunOutcome> runTool(Storage& storage, const ToolReaders& readers, in
         storage.toolRuns().markUsed(kept->id, run.createdAt);
         run.resultId = kept->id;
         run.cached = true;
-        ran = RanTool{true, 0, parseStoredJson(kept->resultJson), std::nullopt};
+        ran = RanTool{true, 0, kept->resultJson, std::nullopt};
       } else {
         // Kept when the reader ran, and forgotten since: make it now.
         if (!made) made = (*reader)(subject);
@@ -217,7 +217,7 @@ Outcome<ToolRunOutcome> runTool(Storage& storage, const ToolReaders& readers, in
         run.preRunVersionId = ran.preRunVersionId;
         ran.cached = false;
         ran.cost = price;
-        ran.result = std::move(answered);
+        ran.resultJson = std::move(result.resultJson);
       }
       storage.toolRuns().recordRun(run);
       if (price == 0) {

@@ -40,8 +40,12 @@ struct ToolRunPolicy {
 struct RanTool {
   bool cached = false;
   int64_t cost = 0;
-  nlohmann::json result;
+  // The result as JSON text, as it is kept: an answer passes it on without reading it again
+  // (a poem's analysis is a large record, made on every pause in the writer's typing).
+  std::string resultJson;
   std::optional<int64_t> preRunVersionId;
+
+  nlohmann::json result() const { return nlohmann::json::parse(resultJson); }
 };
 // The draft is no longer at the run's revision: nothing ran; the draft as it is now.
 struct StaleRun {
