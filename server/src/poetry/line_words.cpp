@@ -2,29 +2,11 @@
 
 #include <cstdint>
 
+#include "text/utf8.h"
+
 namespace kovani::server::poetry {
 
 namespace {
-
-// One code point of UTF-8 at `at`; an ill-formed byte reads as U+FFFD of length 1.
-struct CodePoint {
-  char32_t value;
-  size_t length;
-};
-
-CodePoint decodeAt(std::string_view text, size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return {lead, 1};
-  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
-  char32_t value = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return {0xFFFD, 1};
-    value = (value << 6) | (next & 0x3F);
-  }
-  return {value, length};
-}
 
 bool isApostrophe(char32_t c) { return c == U'\'' || c == U'\u2019' || c == U'\u2018'; }
 
@@ -210,6 +192,20 @@ bool marksSoundedEnding(std::string_view word) {
       "\xC3\xA8"
       "d";  // "èd"
   return word.size() >= kGraveEd.size() && word.substr(word.size() - kGraveEd.size()) == kGraveEd;
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (true) {
+    const size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      return lines;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
 }
 
 }  // namespace kovani::server::poetry

@@ -22,6 +22,9 @@ struct LineWord {
 // words; an apostrophe that is a quotation mark is left out.
 std::vector<LineWord> wordsOfLine(std::string_view line);
 
+// The lines of `text`, which end with LF, CR LF or CR.
+std::vector<std::string> splitLines(std::string_view text);
+
 // The spelling the reader looks words up by: lower case, curly apostrophes straightened, the
 // accented Latin letters folded to their plain letter ("Zoë" → "zoe", "belovèd" → "beloved").
 // Characters other than letters, digits, apostrophes and hyphens are dropped.

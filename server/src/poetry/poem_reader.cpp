@@ -143,20 +143,6 @@ std::string correctedStress(const WordReading& reading, const SyllableCorrection
   return stress;
 }
 
-std::vector<std::string> splitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (true) {
-    const size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      return lines;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-  }
-}
-
 // A line's best fits: per foot, per number of feet (index 0 unused).
 using FitTable = std::array<std::array<LineFit, kMaxFeet + 1>, std::size(kFeet)>;
 

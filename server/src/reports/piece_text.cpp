@@ -5,30 +5,11 @@
 #include <cmath>
 
 #include "poetry/line_words.h"
+#include "text/utf8.h"
 
 namespace kovani::server::reports {
 
 namespace {
-
-struct CodePoint {
-  char32_t value = 0;
-  size_t length = 1;
-};
-
-// The code point at `at`; an ill-formed byte reads as U+FFFD of length 1.
-CodePoint decodeAt(std::string_view text, size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return {lead, 1};
-  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
-  char32_t value = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return {0xFFFD, 1};
-    value = (value << 6) | (next & 0x3F);
-  }
-  return {value, length};
-}
 
 // The code point that ends just before `at` (0 at the start).
 char32_t codePointBefore(std::string_view text, size_t at) {
@@ -54,20 +35,6 @@ bool isTerminator(char32_t c) { return c == U'.' || c == U'!' || c == U'?' || c 
 bool isWhiteSpace(char32_t c) {
   return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\f' || c == U'\v' ||
          c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::vector<std::string> linesOf(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (true) {
-    const size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      return lines;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-  }
 }
 
 // The offset of a word's first letter or digit: past an apostrophe it begins with.
@@ -231,7 +198,7 @@ double twoPlaces(double value) { return std::round(value * 100.0) / 100.0; }
 
 PieceText readPiece(std::string_view text, PieceKind kind) {
   PieceText piece;
-  piece.lines = linesOf(text);
+  piece.lines = poetry::splitLines(text);
 
   // Words, line by line; blocks as runs of lines that hold words.
   bool previousHadWords = false;
