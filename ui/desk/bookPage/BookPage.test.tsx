@@ -352,7 +352,8 @@ describe("adding a piece", () => {
 
     await waitFor(() => expect(view.order()).toEqual([31, 32, 33, 34]));
     expect(view.sent("POST /api/v1/desk/projects/5/pieces/")[0]?.body).toEqual({ title: "Nocturne II" });
-    expect(field.value).toBe("");
+    // The field empties once the add has finished, which may be a turn after the order shows it.
+    await waitFor(() => expect(field.value).toBe(""));
   });
 
   it("leaves an empty title out, and keeps the field when the piece could not be added", async () => {
