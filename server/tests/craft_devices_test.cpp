@@ -20,6 +20,7 @@
 #include "http/router.h"
 #include "http/service_http_server.h"
 #include "service_context.h"
+#include "serving.h"
 
 namespace kovani::server {
 namespace {
@@ -235,12 +236,8 @@ class DeviceRoutesTest : public ::testing::Test {
     port_ = server_->bind_to_any_port("127.0.0.1");
     ASSERT_GT(port_, 0);
     listener_ = std::thread([] { server_->listen_after_bind(); });
-    // Stopping works only once the server runs; wait for it (generously).
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!server_->is_running() && std::chrono::steady_clock::now() < giveUp) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(server_->is_running());
+    // Stopping works only once the server runs.
+    ASSERT_TRUE(answersOnLoopback(port_));
   }
 
   static void TearDownTestSuite() {

@@ -21,6 +21,7 @@
 #include "http/router.h"
 #include "http/service_http_server.h"
 #include "service_context.h"
+#include "serving.h"
 
 namespace kovani::server {
 namespace {
@@ -253,6 +254,8 @@ class RhymeRouteTest : public ::testing::Test {
     port_ = server_.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port_, 0);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() acts only on a running server.
+    ASSERT_TRUE(answersOnLoopback(port_));
   }
   void TearDown() override {
     server_.stop();

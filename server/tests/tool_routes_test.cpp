@@ -16,6 +16,7 @@
 #include "desk/drafts.h"
 #include "http/router.h"
 #include "service_context.h"
+#include "serving.h"
 #include "text/document_text.h"
 
 namespace kovani::server {
@@ -47,13 +48,12 @@ class ToolRoutesTest : public ::testing::Test {
     port_ = server_->bind_to_any_port("127.0.0.1");
     ASSERT_GT(port_, 0);
     serving_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() acts only on a running server.
+    ASSERT_TRUE(answersOnLoopback(port_));
   }
 
   void TearDown() override {
     if (serving_.joinable()) {
-      // stop() acts only on a running server: wait for it to have started.
-      for (int i = 0; i < 1000 && !server_->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       server_->stop();
       serving_.join();
     }
